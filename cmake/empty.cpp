@@ -1,0 +1,1 @@
+// libgame.so is made of the static libraries linked whole into it.

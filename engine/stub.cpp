@@ -1,0 +1,1 @@
+int engine_stub(){return 2;}

@@ -1,0 +1,1 @@
+int json11_stub(){return 1;}
