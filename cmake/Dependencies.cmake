@@ -21,5 +21,7 @@ find_package(Java 17 REQUIRED COMPONENTS Development)
 if(GAME_BUILD_TESTS)
   find_package(GTest REQUIRED)
   find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+  # Debian builds it as a library; its flags must match the library's (TLS, compression).
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 find_package(benchmark QUIET)

@@ -43,7 +43,7 @@ function(game_test name dir)
   else()
     target_link_libraries(${name} PRIVATE game)
   endif()
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock Threads::Threads PkgConfig::HTTPLIB)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${HTTPLIB_INCLUDE_DIR})
   target_compile_definitions(${name} PRIVATE
       GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

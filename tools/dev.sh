@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config ccache zlib1g-dev libminizip-dev libsimpleini-dev
   libcurl4-openssl-dev libtinyxml2-dev libpng-dev libjpeg-dev libwebp-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libcpp-httplib-dev openjdk-17-jdk-headless)
+  libbenchmark-dev libcpp-httplib-dev openjdk-17-jdk-headless openssl)
 
 install_packages() {
   local missing=()

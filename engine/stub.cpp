@@ -1,1 +1,0 @@
-int engine_stub(){return 2;}

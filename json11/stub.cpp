@@ -1,1 +1,0 @@
-int json11_stub(){return 1;}

@@ -1,0 +1,3 @@
+#include "app/StartupTables.h"
+
+unsigned char g_release = 1;
