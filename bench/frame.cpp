@@ -45,17 +45,20 @@ void buildScene() {
             if (actions < kActions && n % 4 == 0) {
                 ActionInterval* action = nullptr;
                 switch (actions % 4) {
-                    case 0: action = RepeatForever::create(RotateBy::create(1.f, 360.f)); break;
+                    case 0:
+                        action = RepeatForever::create(RotateBy::create(1.f, 360.f));
+                        break;
                     case 1:
-                        action = RepeatForever::create(
-                            Sequence::create(MoveBy::create(0.5f, Vec2(4, 0)), MoveBy::create(0.5f, Vec2(-4, 0))));
+                        action = RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(4, 0)),
+                                                                        MoveBy::create(0.5f, Vec2(-4, 0))));
                         break;
                     case 2:
                         action = RepeatForever::create(
                             Sequence::create(ScaleTo::create(0.3f, 1.5f), ScaleTo::create(0.3f, 1.f)));
                         break;
                     default:
-                        action = RepeatForever::create(Sequence::create(FadeTo::create(0.4f, 64), FadeTo::create(0.4f, 255)));
+                        action = RepeatForever::create(
+                            Sequence::create(FadeTo::create(0.4f, 64), FadeTo::create(0.4f, 255)));
                         break;
                 }
                 leaf->runAction(action);
@@ -76,7 +79,8 @@ void BM_Frame(benchmark::State& state) {
     buildScene();
     Director* director = Director::getInstance();
     for (auto _ : state) director->mainLoop(1.f / 60.f);
-    state.counters["actions"] = static_cast<double>(director->getActionManager()->getNumberOfRunningActions());
+    state.counters["actions"] =
+        static_cast<double>(director->getActionManager()->getNumberOfRunningActions());
     state.counters["timers"] = static_cast<double>(director->getScheduler()->getTimerCount());
     director->reset();
 }

@@ -15,6 +15,10 @@ function(game_library name dir)
   target_link_libraries(${name} PUBLIC
       ZLIB::ZLIB CURL::libcurl PNG::PNG JPEG::JPEG PkgConfig::WEBP PkgConfig::MINIZIP
       PkgConfig::TINYXML2 Threads::Threads ${JNI_LIBRARIES} ${CMAKE_DL_LIBS})
+  if(NOT name STREQUAL "json11" AND NOT name STREQUAL "engine")
+    # Everything above the engine sees its public settings (e.g. the activity package).
+    target_compile_definitions(${name} PUBLIC $<TARGET_PROPERTY:engine,INTERFACE_COMPILE_DEFINITIONS>)
+  endif()
   set(GAME_LIBRARIES ${GAME_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
 

@@ -13,11 +13,17 @@ std::string Action::description() const {
     return buf;
 }
 
-bool Action::isDone() const { return true; }
+bool Action::isDone() const {
+    return true;
+}
 
-void Action::startWithTarget(Node* target) { _originalTarget = _target = target; }
+void Action::startWithTarget(Node* target) {
+    _originalTarget = _target = target;
+}
 
-void Action::stop() { _target = nullptr; }
+void Action::stop() {
+    _target = nullptr;
+}
 
 void Action::step(float) {}
 
@@ -31,7 +37,9 @@ bool ActionInterval::initWithDuration(float d) {
     return true;
 }
 
-bool ActionInterval::isDone() const { return _done; }
+bool ActionInterval::isDone() const {
+    return _done;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);

@@ -51,7 +51,9 @@ void Animate::setAnimation(Animation* animation) {
     _animation = animation;
 }
 
-Animate* Animate::clone() const { return Animate::create(_animation ? _animation->clone() : nullptr); }
+Animate* Animate::clone() const {
+    return Animate::create(_animation ? _animation->clone() : nullptr);
+}
 
 Animate* Animate::reverse() const {
     if (!_animation) return nullptr;

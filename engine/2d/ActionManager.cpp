@@ -8,7 +8,7 @@
 namespace engine {
 
 struct ActionManager::Element {
-    Node* target = nullptr;  // retained while the element exists
+    Node* target = nullptr;        // retained while the element exists
     std::vector<Action*> actions;  // retained; null where removed during a step
     bool paused = false;
     bool removed = false;
@@ -24,7 +24,9 @@ struct ActionManager::Element {
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto it = _index.find(target);

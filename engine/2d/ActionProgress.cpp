@@ -22,7 +22,9 @@ bool ProgressTo::initWithDuration(float duration, float percent) {
     return true;
 }
 
-ProgressTo* ProgressTo::clone() const { return ProgressTo::create(_duration, _to); }
+ProgressTo* ProgressTo::clone() const {
+    return ProgressTo::create(_duration, _to);
+}
 
 void ProgressTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -51,11 +53,17 @@ bool ProgressFromTo::initWithDuration(float duration, float fromPercentage, floa
     return true;
 }
 
-ProgressFromTo* ProgressFromTo::clone() const { return ProgressFromTo::create(_duration, _from, _to); }
+ProgressFromTo* ProgressFromTo::clone() const {
+    return ProgressFromTo::create(_duration, _from, _to);
+}
 
-ProgressFromTo* ProgressFromTo::reverse() const { return ProgressFromTo::create(_duration, _to, _from); }
+ProgressFromTo* ProgressFromTo::reverse() const {
+    return ProgressFromTo::create(_duration, _to, _from);
+}
 
-void ProgressFromTo::startWithTarget(Node* target) { ActionInterval::startWithTarget(target); }
+void ProgressFromTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+}
 
 void ProgressFromTo::update(float t) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(_target)) timer->setPercentage(_from + (_to - _from) * t);

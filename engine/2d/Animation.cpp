@@ -18,14 +18,17 @@ AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnit
     return nullptr;
 }
 
-bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo) {
+bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits,
+                                         const ValueMap& userInfo) {
     setSpriteFrame(spriteFrame);
     _delayUnits = delayUnits;
     _userInfo = userInfo;
     return true;
 }
 
-AnimationFrame::~AnimationFrame() { safeRelease(_spriteFrame); }
+AnimationFrame::~AnimationFrame() {
+    safeRelease(_spriteFrame);
+}
 
 void AnimationFrame::setSpriteFrame(SpriteFrame* frame) {
     if (_spriteFrame == frame) return;
@@ -48,7 +51,8 @@ Animation* Animation::create() {
     return nullptr;
 }
 
-Animation* Animation::createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay, unsigned int loops) {
+Animation* Animation::createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay,
+                                             unsigned int loops) {
     auto* animation = new (std::nothrow) Animation();
     if (animation && animation->initWithSpriteFrames(frames, delay, loops)) {
         animation->autorelease();
@@ -68,7 +72,9 @@ Animation* Animation::create(const Vector<AnimationFrame*>& frames, float delayP
     return nullptr;
 }
 
-bool Animation::init() { return initWithSpriteFrames(Vector<SpriteFrame*>(), 0.f, 1); }
+bool Animation::init() {
+    return initWithSpriteFrames(Vector<SpriteFrame*>(), 0.f, 1);
+}
 
 bool Animation::initWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay, unsigned int loops) {
     _delayPerUnit = delay;

@@ -44,11 +44,13 @@ public:
     // Every frame lasts one unit of `delay` seconds.
     static Animation* createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay = 0.f,
                                              unsigned int loops = 1);
-    static Animation* create(const Vector<AnimationFrame*>& frames, float delayPerUnit, unsigned int loops = 1);
+    static Animation* create(const Vector<AnimationFrame*>& frames, float delayPerUnit,
+                             unsigned int loops = 1);
 
     bool init();
     bool initWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay, unsigned int loops);
-    bool initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit, unsigned int loops);
+    bool initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit,
+                                 unsigned int loops);
 
     // Appends a frame of one delay unit.
     void addSpriteFrame(SpriteFrame* frame);

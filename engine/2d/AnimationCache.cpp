@@ -18,7 +18,9 @@ void AnimationCache::destroyInstance() {
     s_instance = nullptr;
 }
 
-AnimationCache::~AnimationCache() { removeAllAnimations(); }
+AnimationCache::~AnimationCache() {
+    removeAllAnimations();
+}
 
 void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
     if (!animation) return;

@@ -30,7 +30,9 @@ ClippingNode::~ClippingNode() {
     }
 }
 
-bool ClippingNode::init() { return init(nullptr); }
+bool ClippingNode::init() {
+    return init(nullptr);
+}
 
 bool ClippingNode::init(Node* stencil) {
     if (!Node::init()) return false;
@@ -59,7 +61,9 @@ void ClippingNode::setStencil(Node* stencil) {
     }
 }
 
-bool ClippingNode::hasContent() const { return _stencil != nullptr && !_children.empty(); }
+bool ClippingNode::hasContent() const {
+    return _stencil != nullptr && !_children.empty();
+}
 
 void ClippingNode::onEnter() {
     Node::onEnter();

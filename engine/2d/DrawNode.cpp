@@ -5,7 +5,6 @@
 #include <cmath>
 #include <new>
 
-
 namespace engine {
 
 DrawNode* DrawNode::create(float defaultLineWidth) {
@@ -114,7 +113,9 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
     drawCircle(center, radius, angle, segments, drawLineToCenter, 1.f, 1.f, color);
 }
 
-void DrawNode::clear() { _primitives.clear(); }
+void DrawNode::clear() {
+    _primitives.clear();
+}
 
 Rect DrawNode::getPrimitivesBounds() const {
     if (_primitives.empty()) return Rect::ZERO;

@@ -50,10 +50,10 @@ public:
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     // The outline of a circle (an ellipse with scaleX/scaleY), starting at `angle` radians;
     // segments below 1 count as 1.
-    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
-                    float scaleX, float scaleY, const Color4F& color);
-    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
-                    const Color4F& color);
+    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+                    bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color);
+    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+                    bool drawLineToCenter, const Color4F& color);
 
     // Removes every primitive.
     void clear();

@@ -62,8 +62,12 @@ std::u32string decodeUtf8(const std::string& text) {
     return out;
 }
 
-bool isWide(char32_t c) { return c >= 0x1100 && !(c >= 0x2000 && c < 0x2E80); }
-bool isSpace(char32_t c) { return c == ' ' || c == '\t'; }
+bool isWide(char32_t c) {
+    return c >= 0x1100 && !(c >= 0x2000 && c < 0x2E80);
+}
+bool isSpace(char32_t c) {
+    return c == ' ' || c == '\t';
+}
 
 // key=value pairs of one ".fnt" line; quoted values keep their spaces.
 std::unordered_map<std::string, std::string> fntPairs(const std::string& line) {
@@ -98,7 +102,9 @@ int intOf(const std::unordered_map<std::string, std::string>& pairs, const char*
     return it == pairs.end() ? 0 : std::atoi(it->second.c_str());
 }
 
-uint64_t kerningKey(uint32_t first, uint32_t second) { return (static_cast<uint64_t>(first) << 32) | second; }
+uint64_t kerningKey(uint32_t first, uint32_t second) {
+    return (static_cast<uint64_t>(first) << 32) | second;
+}
 
 }  // namespace
 
@@ -146,7 +152,8 @@ bool BMFontConfiguration::initWithString(const std::string& text, const std::str
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos) continue;
         const size_t end = line.find_first_of(" \t\r", start);
-        const std::string keyword = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string keyword =
+            line.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const std::string rest = end == std::string::npos ? std::string() : line.substr(end);
         if (keyword == "info") {
             const auto pairs = fntPairs(rest);
@@ -157,7 +164,8 @@ bool BMFontConfiguration::initWithString(const std::string& text, const std::str
             const auto pairs = fntPairs(rest);
             _commonHeight = intOf(pairs, "lineHeight");
             _base = intOf(pairs, "base");
-            if (intOf(pairs, "pages") > 1) log("BMFontConfiguration: only page 0 is used: %s", fntFullPath.c_str());
+            if (intOf(pairs, "pages") > 1)
+                log("BMFontConfiguration: only page 0 is used: %s", fntFullPath.c_str());
         } else if (keyword == "page") {
             const auto pairs = fntPairs(rest);
             auto file = pairs.find("file");
@@ -169,8 +177,9 @@ bool BMFontConfiguration::initWithString(const std::string& text, const std::str
             if (intOf(pairs, "page") != 0) continue;
             BMFontDef def;
             def.charID = static_cast<uint32_t>(intOf(pairs, "id"));
-            def.rect = Rect(static_cast<float>(intOf(pairs, "x")), static_cast<float>(intOf(pairs, "y")),
-                            static_cast<float>(intOf(pairs, "width")), static_cast<float>(intOf(pairs, "height")));
+            def.rect =
+                Rect(static_cast<float>(intOf(pairs, "x")), static_cast<float>(intOf(pairs, "y")),
+                     static_cast<float>(intOf(pairs, "width")), static_cast<float>(intOf(pairs, "height")));
             def.xOffset = static_cast<short>(intOf(pairs, "xoffset"));
             def.yOffset = static_cast<short>(intOf(pairs, "yoffset"));
             def.xAdvance = static_cast<short>(intOf(pairs, "xadvance"));
@@ -212,7 +221,8 @@ Label* Label::create() {
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
-                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+                                   const Size& dimensions, TextHAlignment hAlignment,
+                                   TextVAlignment vAlignment) {
     Label* label = create();
     if (!label) return nullptr;
     label->_systemFont = font;
@@ -225,8 +235,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return label;
 }
 
-Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, TextHAlignment hAlignment,
-                               int maxLineWidth, const Vec2& imageOffset) {
+Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text,
+                               TextHAlignment hAlignment, int maxLineWidth, const Vec2& imageOffset) {
     Label* label = create();
     if (!label) return nullptr;
     if (!label->setBMFontFilePath(bmfontPath, imageOffset)) return nullptr;
@@ -360,7 +370,9 @@ void Label::setLineHeight(float height) {
     updateContent();
 }
 
-float Label::getLineHeight() const { return lineHeightFor(scaleFor(_renderingFontSize)); }
+float Label::getLineHeight() const {
+    return lineHeightFor(scaleFor(_renderingFontSize));
+}
 
 void Label::setAdditionalKerning(float space) {
     _additionalKerning = space;
@@ -499,7 +511,8 @@ Size Label::layoutAt(float fontSize, std::vector<LetterInfo>* letters) const {
             if (lineHasGlyph && x + w > wrap) breakLine(true);
             for (size_t k = i; k < end; ++k) {
                 // A word longer than the line breaks between characters.
-                if (glyphs[k].valid && lineHasGlyph && x + advanceOf(k, prev, hasPrev) > wrap) breakLine(true);
+                if (glyphs[k].valid && lineHasGlyph && x + advanceOf(k, prev, hasPrev) > wrap)
+                    breakLine(true);
                 place(k);
             }
             i = end;
@@ -509,7 +522,7 @@ Size Label::layoutAt(float fontSize, std::vector<LetterInfo>* letters) const {
 
     float textWidth = 0.f;
     for (float w : lineWidths) textWidth = std::max(textWidth, w);
-    const float textHeight = lineH * static_cast<float>(lineWidths.size());
+    const float textHeight = n == 0 ? 0.f : lineH * static_cast<float>(lineWidths.size());
 
     const float boxWidth = _dimensions.width > 0.f ? _dimensions.width : textWidth;
     const float boxHeight =

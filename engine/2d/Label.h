@@ -75,12 +75,12 @@ protected:
 // Lines break at "\n" and, when a width is given (dimensions or maximum line width), before a
 // word that would pass it (a word longer than the width breaks between characters; wide
 // characters are words of their own). A line's width is the sum of its advances; the spaces at
-// which a line is broken belong to no line. The text's width is the widest line and its height the line
-// count times the line height. The content size is the text's size, or the dimensions where they
-// are not 0 (with RESIZE_HEIGHT the height is the text's). With SHRINK the font is made smaller,
-// a point at a time, until the text fits the dimensions (getRenderingFontSize tells the size
-// used). Lines are aligned in the content box: horizontally by the line's width, vertically the
-// whole text.
+// which a line is broken belong to no line. The text's width is the widest line and its height
+// the line count times the line height (an empty text is 0 x 0). The content size is the text's
+// size, or the dimensions where they are not 0 (with RESIZE_HEIGHT the height is the text's).
+// With SHRINK the font is made smaller, a point at a time, until the text fits the dimensions
+// (getRenderingFontSize tells the size used). CLAMP only keeps the dimensions. Lines are aligned
+// in the content box: horizontally by the line's width, vertically the whole text.
 //
 // Letters: every character has a letter record (index = position in the text, by code points);
 // getLetter() makes a sprite of that letter (its glyph for a bitmap font, an untextured box of

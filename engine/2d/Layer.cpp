@@ -34,7 +34,9 @@ bool Layer::init() {
     return true;
 }
 
-std::string Layer::getDescription() const { return "<Layer | Tag = " + std::to_string(_tag) + ">"; }
+std::string Layer::getDescription() const {
+    return "<Layer | Tag = " + std::to_string(_tag) + ">";
+}
 
 void Layer::removeTouchListener() {
     if (!_touchListener) return;
@@ -100,7 +102,9 @@ void Layer::setKeyboardEnabled(bool enabled) {
     _eventDispatcher->addEventListenerWithSceneGraphPriority(l, this);
 }
 
-bool Layer::onTouchBegan(Touch*, Event*) { return false; }
+bool Layer::onTouchBegan(Touch*, Event*) {
+    return false;
+}
 void Layer::onTouchMoved(Touch*, Event*) {}
 void Layer::onTouchEnded(Touch*, Event*) {}
 void Layer::onTouchCancelled(Touch*, Event*) {}
@@ -176,13 +180,21 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
-std::string LayerColor::getDescription() const { return "<LayerColor | Tag = " + std::to_string(_tag) + ">"; }
+std::string LayerColor::getDescription() const {
+    return "<LayerColor | Tag = " + std::to_string(_tag) + ">";
+}
 
-void LayerColor::changeWidth(float w) { setContentSize(Size(w, _contentSize.height)); }
+void LayerColor::changeWidth(float w) {
+    setContentSize(Size(w, _contentSize.height));
+}
 
-void LayerColor::changeHeight(float h) { setContentSize(Size(_contentSize.width, h)); }
+void LayerColor::changeHeight(float h) {
+    setContentSize(Size(_contentSize.width, h));
+}
 
-void LayerColor::changeWidthAndHeight(float w, float h) { setContentSize(Size(w, h)); }
+void LayerColor::changeWidthAndHeight(float w, float h) {
+    setContentSize(Size(w, h));
+}
 
 void LayerColor::setContentSize(const Size& size) {
     _squareVertices[0] = Vec2(0, 0);

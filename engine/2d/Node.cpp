@@ -48,7 +48,9 @@ Node* Node::create() {
     return nullptr;
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 std::string Node::getDescription() const {
     char buf[64];
@@ -65,10 +67,14 @@ void Node::setLocalZOrder(int localZOrder) {
         _localZOrder = localZOrder;
 }
 
-void Node::setGlobalZOrder(float globalZOrder) { _globalZOrder = globalZOrder; }
+void Node::setGlobalZOrder(float globalZOrder) {
+    _globalZOrder = globalZOrder;
+}
 
 // --- geometry ----------------------------------------------------------------------------------
-void Node::markTransformDirty() { _transformUpdated = _transformDirty = _inverseDirty = true; }
+void Node::markTransformDirty() {
+    _transformUpdated = _transformDirty = _inverseDirty = true;
+}
 
 void Node::setScaleX(float scaleX) {
     if (_scaleX == scaleX) return;
@@ -82,7 +88,9 @@ void Node::setScaleY(float scaleY) {
     markTransformDirty();
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
 
 void Node::setScale(float scaleX, float scaleY) {
     if (_scaleX == scaleX && _scaleY == scaleY) return;
@@ -91,7 +99,9 @@ void Node::setScale(float scaleX, float scaleY) {
     markTransformDirty();
 }
 
-void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
+void Node::setPosition(const Vec2& position) {
+    setPosition(position.x, position.y);
+}
 
 void Node::setPosition(float x, float y) {
     if (_position.x == x && _position.y == y && !_usingNormalizedPosition) return;
@@ -105,9 +115,13 @@ void Node::getPosition(float* x, float* y) const {
     if (y) *y = _position.y;
 }
 
-void Node::setPositionX(float x) { setPosition(x, _position.y); }
+void Node::setPositionX(float x) {
+    setPosition(x, _position.y);
+}
 
-void Node::setPositionY(float y) { setPosition(_position.x, y); }
+void Node::setPositionY(float y) {
+    setPosition(_position.x, y);
+}
 
 void Node::setNormalizedPosition(const Vec2& position) {
     _normalizedPosition = position;
@@ -180,13 +194,17 @@ void Node::ignoreAnchorPointForPosition(bool ignore) {
 }
 
 // --- children ----------------------------------------------------------------------------------
-void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0, child ? child->_name : ""); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->_localZOrder : 0, child ? child->_name : "");
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     addChild(child, localZOrder, child ? child->_name : "");
 }
 
-void Node::addChild(Node* child, int localZOrder, int tag) { addChildHelper(child, localZOrder, tag, "", true); }
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    addChildHelper(child, localZOrder, tag, "", true);
+}
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
@@ -245,7 +263,9 @@ void Node::setParent(Node* parent) {
     markTransformDirty();
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
@@ -267,7 +287,9 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (child) removeChild(child, cleanup);
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // Hold the children while they leave: their exit handlers may touch the tree.
@@ -528,7 +550,9 @@ void Node::stopAllActionsByTag(int tag) {
     if (_actionManager) _actionManager->removeAllActionsByTag(tag, this);
 }
 
-Action* Node::getActionByTag(int tag) { return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr; }
+Action* Node::getActionByTag(int tag) {
+    return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr;
+}
 
 ssize_t Node::getNumberOfRunningActions() const {
     return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
@@ -542,7 +566,9 @@ void Node::setScheduler(Scheduler* scheduler) {
     _scheduler = scheduler;
 }
 
-bool Node::isScheduled(const std::string& key) const { return _scheduler && _scheduler->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return _scheduler && _scheduler->isScheduled(key, this);
+}
 
 bool Node::isScheduled(SEL_SCHEDULE selector) const {
     return _scheduler && _scheduler->isScheduled(selector, this);
@@ -556,8 +582,8 @@ void Node::schedule(const std::function<void(float)>& callback, float interval, 
     schedule(callback, interval, kRepeatForever, 0.f, key);
 }
 
-void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned int repeat, float delay,
-                    const std::string& key) {
+void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned int repeat,
+                    float delay, const std::string& key) {
     if (_scheduler) _scheduler->schedule(callback, this, interval, repeat, delay, !_running, key);
 }
 
@@ -569,21 +595,29 @@ void Node::unschedule(const std::string& key) {
     if (_scheduler) _scheduler->unschedule(key, this);
 }
 
-void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.f, kRepeatForever, 0.f); }
+void Node::schedule(SEL_SCHEDULE selector) {
+    schedule(selector, 0.f, kRepeatForever, 0.f);
+}
 
-void Node::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector, interval, kRepeatForever, 0.f); }
+void Node::schedule(SEL_SCHEDULE selector, float interval) {
+    schedule(selector, interval, kRepeatForever, 0.f);
+}
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
     if (_scheduler && selector) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
 }
 
-void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.f, 0, delay); }
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) {
+    schedule(selector, 0.f, 0, delay);
+}
 
 void Node::unschedule(SEL_SCHEDULE selector) {
     if (_scheduler && selector) _scheduler->unschedule(selector, this);
 }
 
-void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdate() {
+    scheduleUpdateWithPriority(0);
+}
 
 void Node::scheduleUpdateWithPriority(int priority) {
     if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running, [this](float dt) { update(dt); });
@@ -648,7 +682,9 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
-AffineTransform Node::getNodeToParentAffineTransform() const { return getNodeToParentTransform().toAffine(); }
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    return getNodeToParentTransform().toAffine();
+}
 
 Mat4 Node::getNodeToWorldTransform() const {
     Mat4 t = getNodeToParentTransform();
@@ -658,7 +694,8 @@ Mat4 Node::getNodeToWorldTransform() const {
 
 AffineTransform Node::getNodeToWorldAffineTransform() const {
     AffineTransform t = getNodeToParentAffineTransform();
-    for (const Node* p = _parent; p; p = p->_parent) t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    for (const Node* p = _parent; p; p = p->_parent)
+        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
     return t;
 }
 
@@ -670,9 +707,13 @@ const Mat4& Node::getParentToNodeTransform() const {
     return _inverse;
 }
 
-AffineTransform Node::getParentToNodeAffineTransform() const { return getParentToNodeTransform().toAffine(); }
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    return getParentToNodeTransform().toAffine();
+}
 
-Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+Mat4 Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().getInversed();
+}
 
 AffineTransform Node::getWorldToNodeAffineTransform() const {
     return AffineTransformInvert(getNodeToWorldAffineTransform());

@@ -1,15 +1,12 @@
 #include "engine/2d/Node.h"
-
-#if __has_include("engine/renderer/GLProgramState.h")
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
-#define NODE_HAS_GL_PROGRAM_STATE 1
-#endif
 
 namespace engine {
 
-#ifdef NODE_HAS_GL_PROGRAM_STATE
-GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
+GLProgram* Node::getGLProgram() const {
+    return _glProgramState ? _glProgramState->getGLProgram() : nullptr;
+}
 
 void Node::setGLProgram(GLProgram* program) {
     if (!program) {
@@ -27,12 +24,8 @@ void Node::setGLProgramState(GLProgramState* state) {
     _glProgramState = state;
 }
 
-void Node::releaseGLProgramState() { safeRelease(_glProgramState); }
-#else
-GLProgram* Node::getGLProgram() const { return nullptr; }
-void Node::setGLProgram(GLProgram*) {}
-void Node::setGLProgramState(GLProgramState* state) { _glProgramState = state; }
-void Node::releaseGLProgramState() { _glProgramState = nullptr; }
-#endif
+void Node::releaseGLProgramState() {
+    safeRelease(_glProgramState);
+}
 
 }  // namespace engine

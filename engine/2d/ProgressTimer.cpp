@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 
-Vec2 clamp01(const Vec2& v) { return Vec2(clampf(v.x, 0.f, 1.f), clampf(v.y, 0.f, 1.f)); }
+Vec2 clamp01(const Vec2& v) {
+    return Vec2(clampf(v.x, 0.f, 1.f), clampf(v.y, 0.f, 1.f));
+}
 
 // Angle from straight up to `p` seen from `center`, clockwise, in [0, 2 pi).
 double clockwiseAngle(const Vec2& center, const Vec2& p) {
@@ -32,7 +34,9 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     return nullptr;
 }
 
-ProgressTimer::~ProgressTimer() { safeRelease(_sprite); }
+ProgressTimer::~ProgressTimer() {
+    safeRelease(_sprite);
+}
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {
     if (!Node::init()) return false;
@@ -109,7 +113,9 @@ void ProgressTimer::setColor(const Color3B& color) {
     updateColor();
 }
 
-const Color3B& ProgressTimer::getColor() const { return _sprite ? _sprite->getColor() : Node::getColor(); }
+const Color3B& ProgressTimer::getColor() const {
+    return _sprite ? _sprite->getColor() : Node::getColor();
+}
 
 void ProgressTimer::setOpacity(uint8_t opacity) {
     if (_sprite) _sprite->setOpacity(opacity);
@@ -118,7 +124,9 @@ void ProgressTimer::setOpacity(uint8_t opacity) {
     updateColor();
 }
 
-uint8_t ProgressTimer::getOpacity() const { return _sprite ? _sprite->getOpacity() : Node::getOpacity(); }
+uint8_t ProgressTimer::getOpacity() const {
+    return _sprite ? _sprite->getOpacity() : Node::getOpacity();
+}
 
 void ProgressTimer::updateColor() {
     if (!_sprite) return;
@@ -135,10 +143,12 @@ V2F_C4B_T2F ProgressTimer::vertexAt(const Vec2& alpha) const {
     const float wtl = (1.f - alpha.x) * alpha.y;
     const float wtr = alpha.x * alpha.y;
     V2F_C4B_T2F v;
-    v.vertices = Vec2(q.bl.vertices.x * wbl + q.br.vertices.x * wbr + q.tl.vertices.x * wtl + q.tr.vertices.x * wtr,
-                      q.bl.vertices.y * wbl + q.br.vertices.y * wbr + q.tl.vertices.y * wtl + q.tr.vertices.y * wtr);
-    v.texCoords = Tex2F(q.bl.texCoords.u * wbl + q.br.texCoords.u * wbr + q.tl.texCoords.u * wtl + q.tr.texCoords.u * wtr,
-                        q.bl.texCoords.v * wbl + q.br.texCoords.v * wbr + q.tl.texCoords.v * wtl + q.tr.texCoords.v * wtr);
+    v.vertices =
+        Vec2(q.bl.vertices.x * wbl + q.br.vertices.x * wbr + q.tl.vertices.x * wtl + q.tr.vertices.x * wtr,
+             q.bl.vertices.y * wbl + q.br.vertices.y * wbr + q.tl.vertices.y * wtl + q.tr.vertices.y * wtr);
+    v.texCoords = Tex2F(
+        q.bl.texCoords.u * wbl + q.br.texCoords.u * wbr + q.tl.texCoords.u * wtl + q.tr.texCoords.u * wtr,
+        q.bl.texCoords.v * wbl + q.br.texCoords.v * wbr + q.tl.texCoords.v * wtl + q.tr.texCoords.v * wtr);
     v.colors = q.tl.colors;
     return v;
 }
@@ -184,7 +194,8 @@ void ProgressTimer::updateRadial() {
         const double a = clockwiseAngle(mid, seen);
         if (a < sweep) corners.push_back({a, c});
     }
-    std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) { return a.angle < b.angle; });
+    std::sort(corners.begin(), corners.end(),
+              [](const Corner& a, const Corner& b) { return a.angle < b.angle; });
 
     _vertexData.push_back(vertexAt(mid));
     _vertexData.push_back(vertexAt(top));

@@ -13,7 +13,9 @@ namespace engine {
 
 namespace {
 
-unsigned char toByte(float c) { return static_cast<unsigned char>(std::lround(clampf(c, 0.f, 1.f) * 255.f)); }
+unsigned char toByte(float c) {
+    return static_cast<unsigned char>(std::lround(clampf(c, 0.f, 1.f) * 255.f));
+}
 
 std::string lowerExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
@@ -78,7 +80,9 @@ void RenderTexture::setSprite(Sprite* sprite) {
     _sprite = sprite;
 }
 
-void RenderTexture::begin() { _drawing = true; }
+void RenderTexture::begin() {
+    _drawing = true;
+}
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     _clearColor = Color4F(r, g, b, a);
@@ -98,7 +102,9 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     beginWithClear(r, g, b, a);
 }
 
-void RenderTexture::end() { _drawing = false; }
+void RenderTexture::end() {
+    _drawing = false;
+}
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     beginWithClear(r, g, b, a);
@@ -111,7 +117,8 @@ Image* RenderTexture::newImage(bool flipImage) {
     for (int y = 0; y < _height; ++y) {
         // The pixels are kept top row first; unflipped, a GL read gives the bottom row first.
         const int from = flipImage ? y : _height - 1 - y;
-        std::copy(_pixels.begin() + from * stride, _pixels.begin() + (from + 1) * stride, rows.begin() + y * stride);
+        std::copy(_pixels.begin() + from * stride, _pixels.begin() + (from + 1) * stride,
+                  rows.begin() + y * stride);
     }
     auto* image = new (std::nothrow) Image();
     if (!image || !image->initWithRawData(rows.data(), rows.size(), _width, _height, 8, true)) {
@@ -157,7 +164,8 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format
                                const SaveCallback& callback) {
     if (fileName.empty() || (format != Image::Format::PNG && format != Image::Format::JPG)) return false;
     auto* files = FileUtils::getInstance();
-    const std::string fullPath = files->isAbsolutePath(fileName) ? fileName : files->getWritablePath() + fileName;
+    const std::string fullPath =
+        files->isAbsolutePath(fileName) ? fileName : files->getWritablePath() + fileName;
     if (!writeFile(fullPath, format, isRGBA)) {
         log("RenderTexture: cannot save %s", fullPath.c_str());
         return false;

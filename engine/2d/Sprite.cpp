@@ -17,7 +17,9 @@ namespace engine {
 
 namespace {
 
-float scaleFactor() { return Director::getInstance()->getContentScaleFactor(); }
+float scaleFactor() {
+    return Director::getInstance()->getContentScaleFactor();
+}
 
 }  // namespace
 
@@ -98,14 +100,18 @@ Sprite::~Sprite() {
     safeRelease(_texture);
 }
 
-bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, false); }
+bool Sprite::init() {
+    return initWithTexture(nullptr, Rect::ZERO, false);
+}
 
 bool Sprite::initWithTexture(Texture2D* texture) {
     if (!texture) return false;
     return initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()), false);
 }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+    return initWithTexture(texture, rect, false);
+}
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!Node::init()) return false;
@@ -127,7 +133,8 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
     if (!spriteFrame) return false;
-    if (!initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect(), spriteFrame->isRotated())) return false;
+    if (!initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect(), spriteFrame->isRotated()))
+        return false;
     setSpriteFrame(spriteFrame);
     return true;
 }
@@ -158,7 +165,8 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
 
 std::string Sprite::getDescription() const {
     char text[96];
-    snprintf(text, sizeof(text), "<Sprite | Tag = %d, TextureID = %u>", _tag, _texture ? _texture->getName() : 0u);
+    snprintf(text, sizeof(text), "<Sprite | Tag = %d, TextureID = %u>", _tag,
+             _texture ? _texture->getName() : 0u);
     return text;
 }
 
@@ -182,8 +190,8 @@ void Sprite::setTexture(Texture2D* texture) {
     // The standard program keeps its state per texture; a program set by the user stays.
     GLProgram* program = getGLProgram();
     GLProgram* standard = nullptr;
-    if (GLProgramState* state =
-            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)) {
+    if (GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(
+            GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)) {
         standard = state->getGLProgram();
     }
     if (standard && (!program || program == standard)) {
@@ -194,7 +202,9 @@ void Sprite::setTexture(Texture2D* texture) {
     updateBlendFunc();
 }
 
-void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     _rectRotated = rotated;
@@ -205,7 +215,9 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     safeRelease(_spriteFrame);
 }
 
-void Sprite::setVertexRect(const Rect& rect) { _rect = rect; }
+void Sprite::setVertexRect(const Rect& rect) {
+    _rect = rect;
+}
 
 void Sprite::updatePositions() {
     Vec2 relativeOffset = _unflippedOffsetPositionFromCenter;

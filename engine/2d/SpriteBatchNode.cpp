@@ -29,9 +29,13 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t 
     return nullptr;
 }
 
-SpriteBatchNode::~SpriteBatchNode() { safeRelease(_texture); }
+SpriteBatchNode::~SpriteBatchNode() {
+    safeRelease(_texture);
+}
 
-bool SpriteBatchNode::init() { return initWithTexture(nullptr, DEFAULT_CAPACITY); }
+bool SpriteBatchNode::init() {
+    return initWithTexture(nullptr, DEFAULT_CAPACITY);
+}
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity) {
     if (!Node::init()) return false;
@@ -53,7 +57,7 @@ void SpriteBatchNode::setTexture(Texture2D* texture) {
         _texture = texture;
     }
     _blendFunc = (_texture && !_texture->hasPremultipliedAlpha()) ? BlendFunc::ALPHA_NON_PREMULTIPLIED
-                                                                   : BlendFunc::ALPHA_PREMULTIPLIED;
+                                                                  : BlendFunc::ALPHA_PREMULTIPLIED;
 }
 
 bool SpriteBatchNode::accepts(Node* child) const {
@@ -100,7 +104,8 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void SpriteBatchNode::collect(Sprite* sprite, const AffineTransform& parentToBatch, bool visible) {
-    const AffineTransform toBatch = AffineTransformConcat(sprite->getNodeToParentAffineTransform(), parentToBatch);
+    const AffineTransform toBatch =
+        AffineTransformConcat(sprite->getNodeToParentAffineTransform(), parentToBatch);
     const bool shown = visible && sprite->isVisible();
     sprite->sortAllChildren();
     auto& children = sprite->getChildren();

@@ -10,7 +10,9 @@ namespace engine {
 
 namespace {
 
-float scaleFactor() { return Director::getInstance()->getContentScaleFactor(); }
+float scaleFactor() {
+    return Director::getInstance()->getContentScaleFactor();
+}
 
 Rect toPixels(const Rect& r) {
     const float f = scaleFactor();
@@ -27,8 +29,8 @@ SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect) 
     return create(filename, rect, false, Vec2::ZERO, rect.size);
 }
 
-SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, bool rotated, const Vec2& offset,
-                                 const Size& originalSize) {
+SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, bool rotated,
+                                 const Vec2& offset, const Size& originalSize) {
     auto* frame = new (std::nothrow) SpriteFrame();
     if (frame && frame->initWithTextureFilename(filename, rect, rotated, offset, originalSize)) {
         frame->autorelease();
@@ -42,8 +44,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return createWithTexture(texture, rect, false, Vec2::ZERO, rect.size);
 }
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                            const Size& originalSize) {
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                            const Vec2& offset, const Size& originalSize) {
     auto* frame = new (std::nothrow) SpriteFrame();
     if (frame && frame->initWithTexture(texture, rect, rotated, offset, originalSize)) {
         frame->autorelease();
@@ -53,7 +55,9 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return nullptr;
 }
 
-SpriteFrame::~SpriteFrame() { safeRelease(_texture); }
+SpriteFrame::~SpriteFrame() {
+    safeRelease(_texture);
+}
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                                   const Size& originalSize) {

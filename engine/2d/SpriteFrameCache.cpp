@@ -56,7 +56,9 @@ const Value& valueOf(const ValueMap& map, const char* key) {
     return it == map.end() ? Value::Null : it->second;
 }
 
-bool has(const ValueMap& map, const char* key) { return map.find(key) != map.end(); }
+bool has(const ValueMap& map, const char* key) {
+    return map.find(key) != map.end();
+}
 
 int sheetFormat(const ValueMap& dictionary) {
     const Value& meta = valueOf(dictionary, "metadata");
@@ -92,7 +94,9 @@ void SpriteFrameCache::destroyInstance() {
     s_instance = nullptr;
 }
 
-SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }
+SpriteFrameCache::~SpriteFrameCache() {
+    removeSpriteFrames();
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     auto* files = FileUtils::getInstance();
@@ -143,8 +147,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 
 bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& plistContent, Texture2D* texture) {
     if (!texture || plistContent.empty()) return false;
-    const ValueMap dictionary =
-        FileUtils::getInstance()->getValueMapFromData(plistContent.data(), static_cast<int>(plistContent.size()));
+    const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromData(
+        plistContent.data(), static_cast<int>(plistContent.size()));
     return addFrames(dictionary, texture, texture->getPath());
 }
 
@@ -158,7 +162,8 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
     return !fullPath.empty() && _loadedFiles.count(fullPath) > 0;
 }
 
-bool SpriteFrameCache::addFrames(const ValueMap& dictionary, Texture2D* texture, const std::string& texturePath) {
+bool SpriteFrameCache::addFrames(const ValueMap& dictionary, Texture2D* texture,
+                                 const std::string& texturePath) {
     const Value& framesValue = valueOf(dictionary, "frames");
     if (framesValue.getType() != Value::Type::MAP) return false;
     const int format = sheetFormat(dictionary);
@@ -243,7 +248,8 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameForSprite(const std::string& name) 
     auto* frame = SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
     if (!frame) return nullptr;
     const std::string fallback = EngineConfig::getDefaultEmptyPic();
-    const bool standIn = !fallback.empty() && name != fallback && textures->getTextureForKey(fallback) == texture &&
+    const bool standIn = !fallback.empty() && name != fallback &&
+                         textures->getTextureForKey(fallback) == texture &&
                          textures->getTextureForKey(name) != texture;
     if (!standIn) addSpriteFrame(frame, name);
     return frame;
@@ -288,8 +294,8 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 
 void SpriteFrameCache::removeSpriteFramesFromFileContent(const std::string& plistContent) {
     if (plistContent.empty()) return;
-    removeFramesNamedIn(
-        FileUtils::getInstance()->getValueMapFromData(plistContent.data(), static_cast<int>(plistContent.size())));
+    removeFramesNamedIn(FileUtils::getInstance()->getValueMapFromData(plistContent.data(),
+                                                                      static_cast<int>(plistContent.size())));
 }
 
 void SpriteFrameCache::removeSpriteFramesFromDictionary(const ValueMap& dictionary) {

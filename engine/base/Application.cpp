@@ -12,15 +12,21 @@ std::string Application::s_version = "1.0";
 std::string Application::s_lastURL;
 std::function<bool(const std::string&)> Application::s_openURLHandler;
 
-Application::Application() { s_sharedApplication = this; }
+Application::Application() {
+    s_sharedApplication = this;
+}
 
 Application::~Application() {
     if (s_sharedApplication == this) s_sharedApplication = nullptr;
 }
 
-Application* Application::getInstance() { return s_sharedApplication; }
+Application* Application::getInstance() {
+    return s_sharedApplication;
+}
 
-void Application::setAnimationInterval(float interval) { Director::getInstance()->setAnimationInterval(interval); }
+void Application::setAnimationInterval(float interval) {
+    Director::getInstance()->setAnimationInterval(interval);
+}
 
 LanguageType Application::languageFromCode(const std::string& code) {
     static const char* const kCodes[] = {"en", "zh", "fr", "it", "de", "es", "nl", "ru", "ko",
@@ -31,9 +37,13 @@ LanguageType Application::languageFromCode(const std::string& code) {
     return LanguageType::ENGLISH;
 }
 
-LanguageType Application::getCurrentLanguage() { return languageFromCode(s_languageCode); }
+LanguageType Application::getCurrentLanguage() {
+    return languageFromCode(s_languageCode);
+}
 
-const char* Application::getCurrentLanguageCode() { return s_languageCode.c_str(); }
+const char* Application::getCurrentLanguageCode() {
+    return s_languageCode.c_str();
+}
 
 void Application::setCurrentLanguageCode(const std::string& code) {
     s_languageCode = code.size() > 2 ? code.substr(0, 2) : code;

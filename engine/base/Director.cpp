@@ -161,15 +161,25 @@ void Director::setAnimationInterval(float interval) {
     if (interval > 0.f) _animationInterval = interval;
 }
 
-void Director::stopAnimation() { _invalid = true; }
+void Director::stopAnimation() {
+    _invalid = true;
+}
 
-void Director::startAnimation() { _invalid = false; }
+void Director::startAnimation() {
+    _invalid = false;
+}
 
-void Director::pause() { _paused = true; }
+void Director::pause() {
+    _paused = true;
+}
 
-void Director::resume() { _paused = false; }
+void Director::resume() {
+    _paused = false;
+}
 
-void Director::end() { _quitRequested = true; }
+void Director::end() {
+    _quitRequested = true;
+}
 
 void Director::setOpenGLView(GLView* view) {
     if (view == _openGLView) return;
@@ -189,11 +199,17 @@ Size Director::getWinSizeInPixels() const {
     return Size(_winSizeInPoints.width * _contentScaleFactor, _winSizeInPoints.height * _contentScaleFactor);
 }
 
-Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : _winSizeInPoints; }
+Size Director::getVisibleSize() const {
+    return _openGLView ? _openGLView->getVisibleSize() : _winSizeInPoints;
+}
 
-Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO; }
+Vec2 Director::getVisibleOrigin() const {
+    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
 
-Rect Director::getSafeAreaRect() const { return Rect(getVisibleOrigin(), getVisibleSize()); }
+Rect Director::getSafeAreaRect() const {
+    return Rect(getVisibleOrigin(), getVisibleSize());
+}
 
 void Director::setContentScaleFactor(float scaleFactor) {
     if (scaleFactor > 0.f) _contentScaleFactor = scaleFactor;

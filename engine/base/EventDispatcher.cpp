@@ -20,8 +20,8 @@ struct NodeRank {
 };
 
 // Visits the tree in drawing order, recording the rank of the nodes that have listeners.
-void rankNodes(Node* node, const std::unordered_set<Node*>& wanted, std::unordered_map<Node*, NodeRank>& ranks,
-               long long& counter) {
+void rankNodes(Node* node, const std::unordered_set<Node*>& wanted,
+               std::unordered_map<Node*, NodeRank>& ranks, long long& counter) {
     if (ranks.size() == wanted.size()) return;
     node->sortAllChildren();
     const auto& children = node->getChildren();
@@ -86,8 +86,8 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     addListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
-                                                            const std::function<void(EventCustom*)>& callback) {
+EventListenerCustom* EventDispatcher::addCustomEventListener(
+    const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
     addEventListenerWithFixedPriority(listener, 1);
     return listener;
@@ -95,6 +95,7 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 
 void EventDispatcher::addListener(EventListener* listener) {
     listener->retain();
+    if (Node* node = listener->getAssociatedNode()) ++_nodeListenerCount[node];
     listener->setRegistered(true);
     listener->setRegistrationOrder(++_registrationCounter);
     if (_inDispatch > 0)
@@ -121,6 +122,10 @@ void EventDispatcher::removeListenerNow(EventListener* listener) {
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener || !listener->isRegistered()) return;
     listener->setRegistered(false);
+    if (Node* node = listener->getAssociatedNode()) {
+        auto count = _nodeListenerCount.find(node);
+        if (count != _nodeListenerCount.end() && --count->second <= 0) _nodeListenerCount.erase(count);
+    }
     listener->setAssociatedNode(nullptr);
     auto pending = std::find(_toAdd.begin(), _toAdd.end(), listener);
     if (pending != _toAdd.end()) {
@@ -147,13 +152,15 @@ void EventDispatcher::removeEventListenersForType(EventListener::Type listenerTy
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    std::vector<EventListener*> victims;
-    for (auto& kv : _listeners)
-        for (EventListener* l : kv.second)
-            if (l->isRegistered() && l->getAssociatedNode() == target) victims.push_back(l);
-    for (EventListener* l : _toAdd)
-        if (l->getAssociatedNode() == target) victims.push_back(l);
-    for (EventListener* l : victims) removeEventListener(l);
+    if (_nodeListenerCount.count(target)) {
+        std::vector<EventListener*> victims;
+        for (auto& kv : _listeners)
+            for (EventListener* l : kv.second)
+                if (l->isRegistered() && l->getAssociatedNode() == target) victims.push_back(l);
+        for (EventListener* l : _toAdd)
+            if (l->getAssociatedNode() == target) victims.push_back(l);
+        for (EventListener* l : victims) removeEventListener(l);
+    }
     if (recursive)
         for (Node* child : target->getChildren()) removeEventListenersForTarget(child, true);
 }
@@ -180,22 +187,26 @@ void EventDispatcher::removeAllEventListeners() {
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    for (auto& kv : _listeners)
-        for (EventListener* l : kv.second)
+    if (_nodeListenerCount.count(target)) {
+        for (auto& kv : _listeners)
+            for (EventListener* l : kv.second)
+                if (l->getAssociatedNode() == target) l->setPaused(true);
+        for (EventListener* l : _toAdd)
             if (l->getAssociatedNode() == target) l->setPaused(true);
-    for (EventListener* l : _toAdd)
-        if (l->getAssociatedNode() == target) l->setPaused(true);
+    }
     if (recursive)
         for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
     if (!target) return;
-    for (auto& kv : _listeners)
-        for (EventListener* l : kv.second)
+    if (_nodeListenerCount.count(target)) {
+        for (auto& kv : _listeners)
+            for (EventListener* l : kv.second)
+                if (l->getAssociatedNode() == target) l->setPaused(false);
+        for (EventListener* l : _toAdd)
             if (l->getAssociatedNode() == target) l->setPaused(false);
-    for (EventListener* l : _toAdd)
-        if (l->getAssociatedNode() == target) l->setPaused(false);
+    }
     if (recursive)
         for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
 }
@@ -252,7 +263,8 @@ EventDispatcher::ListenerList EventDispatcher::sortedListeners(const EventListen
         for (EventListener* l : sceneGraph) wanted.insert(l->getAssociatedNode());
         std::unordered_map<Node*, NodeRank> ranks;
         long long counter = 0;
-        if (Scene* scene = Director::getInstance()->getRunningScene()) rankNodes(scene, wanted, ranks, counter);
+        if (Scene* scene = Director::getInstance()->getRunningScene())
+            rankNodes(scene, wanted, ranks, counter);
         // Nodes outside the running scene: by their global z-order, after the scene's nodes.
         for (Node* n : wanted)
             if (!ranks.count(n)) ranks[n] = NodeRank{n->getGlobalZOrder(), -1};
@@ -289,9 +301,14 @@ void EventDispatcher::dispatchEvent(Event* event) {
     } else {
         EventListener::ListenerID id;
         switch (event->getType()) {
-            case Event::Type::KEYBOARD: id = EventListenerKeyboard::LISTENER_ID; break;
-            case Event::Type::CUSTOM: id = static_cast<EventCustom*>(event)->getEventName(); break;
-            default: break;
+            case Event::Type::KEYBOARD:
+                id = EventListenerKeyboard::LISTENER_ID;
+                break;
+            case Event::Type::CUSTOM:
+                id = static_cast<EventCustom*>(event)->getEventName();
+                break;
+            default:
+                break;
         }
         if (!id.empty()) {
             const ListenerList listeners = sortedListeners(id);
@@ -351,7 +368,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                             claimedTouches.erase(it);
                             if (l->onTouchCancelled) l->onTouchCancelled(touch, event);
                             break;
-                        default: break;
+                        default:
+                            break;
                     }
                 }
                 if (event->isStopped()) break;
@@ -360,7 +378,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                     break;
                 }
             }
-            if (swallowed) remaining.erase(std::remove(remaining.begin(), remaining.end(), touch), remaining.end());
+            if (swallowed)
+                remaining.erase(std::remove(remaining.begin(), remaining.end(), touch), remaining.end());
             if (event->isStopped()) break;
         }
     }

@@ -71,6 +71,7 @@ private:
     bool isListenerActive(EventListener* listener) const;
 
     std::unordered_map<EventListener::ListenerID, ListenerList> _listeners;
+    std::unordered_map<Node*, int> _nodeListenerCount;  // registered scene-graph listeners per node
     std::vector<EventListener*> _toAdd;
     std::vector<EventListener*> _toRemove;  // released once the outermost dispatch ends
     int _inDispatch = 0;

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-bool EventListener::init(Type type, const ListenerID& listenerID, const std::function<void(Event*)>& callback) {
+bool EventListener::init(Type type, const ListenerID& listenerID,
+                         const std::function<void(Event*)>& callback) {
     _onEvent = callback;
     _type = type;
     _listenerID = listenerID;
@@ -25,7 +26,9 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return l;
 }
 
-bool EventListenerTouchOneByOne::checkAvailable() { return static_cast<bool>(onTouchBegan); }
+bool EventListenerTouchOneByOne::checkAvailable() {
+    return static_cast<bool>(onTouchBegan);
+}
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
     auto* l = create();
@@ -69,16 +72,21 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
     return l;
 }
 
-bool EventListenerCustom::init(const ListenerID& listenerId, const std::function<void(EventCustom*)>& callback) {
+bool EventListenerCustom::init(const ListenerID& listenerId,
+                               const std::function<void(EventCustom*)>& callback) {
     _onCustomEvent = callback;
     return EventListener::init(Type::CUSTOM, listenerId, [this](Event* event) {
         if (_onCustomEvent) _onCustomEvent(static_cast<EventCustom*>(event));
     });
 }
 
-bool EventListenerCustom::checkAvailable() { return static_cast<bool>(_onCustomEvent); }
+bool EventListenerCustom::checkAvailable() {
+    return static_cast<bool>(_onCustomEvent);
+}
 
-EventListenerCustom* EventListenerCustom::clone() { return create(_listenerID, _onCustomEvent); }
+EventListenerCustom* EventListenerCustom::clone() {
+    return create(_listenerID, _onCustomEvent);
+}
 
 // --- keyboard ----------------------------------------------------------------------------------
 const EventListener::ListenerID EventListenerKeyboard::LISTENER_ID = "__engine_keyboard";
@@ -101,7 +109,9 @@ bool EventListenerKeyboard::init() {
     });
 }
 
-bool EventListenerKeyboard::checkAvailable() { return onKeyPressed || onKeyReleased; }
+bool EventListenerKeyboard::checkAvailable() {
+    return onKeyPressed || onKeyReleased;
+}
 
 EventListenerKeyboard* EventListenerKeyboard::clone() {
     auto* l = create();

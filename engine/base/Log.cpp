@@ -33,13 +33,20 @@ std::string vformat(const char* format, va_list args) {
 
 char priorityLetter(int priority) {
     switch (priority) {
-        case ANDROID_LOG_VERBOSE: return 'V';
-        case ANDROID_LOG_DEBUG: return 'D';
-        case ANDROID_LOG_INFO: return 'I';
-        case ANDROID_LOG_WARN: return 'W';
-        case ANDROID_LOG_ERROR: return 'E';
-        case ANDROID_LOG_FATAL: return 'F';
-        default: return '?';
+        case ANDROID_LOG_VERBOSE:
+            return 'V';
+        case ANDROID_LOG_DEBUG:
+            return 'D';
+        case ANDROID_LOG_INFO:
+            return 'I';
+        case ANDROID_LOG_WARN:
+            return 'W';
+        case ANDROID_LOG_ERROR:
+            return 'E';
+        case ANDROID_LOG_FATAL:
+            return 'F';
+        default:
+            return '?';
     }
 }
 
@@ -54,7 +61,8 @@ void emit(const LogRecord& record) {
     }
     if (!toStderr) return;
     if (record.android)
-        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(record.priority), record.tag.c_str(), record.text.c_str());
+        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(record.priority), record.tag.c_str(),
+                     record.text.c_str());
     else
         std::fprintf(stderr, "%s\n", record.text.c_str());
 }

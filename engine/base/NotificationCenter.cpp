@@ -9,7 +9,9 @@ NotificationCenter* NotificationCenter::getInstance() {
     return instance;
 }
 
-void NotificationCenter::reset() { _observers.clear(); }
+void NotificationCenter::reset() {
+    _observers.clear();
+}
 
 bool NotificationCenter::hasObserver(Ref* target, const std::string& name) const {
     for (const auto& o : _observers)
@@ -17,13 +19,15 @@ bool NotificationCenter::hasObserver(Ref* target, const std::string& name) const
     return false;
 }
 
-void NotificationCenter::addObserver(Ref* target, SEL_CallFuncO selector, const std::string& name, Ref* sender) {
+void NotificationCenter::addObserver(Ref* target, SEL_CallFuncO selector, const std::string& name,
+                                     Ref* sender) {
     if (!target || !selector) return;
-    addObserver(target, [target, selector](Ref* object) { (target->*selector)(object); }, name, sender);
+    addObserver(
+        target, [target, selector](Ref* object) { (target->*selector)(object); }, name, sender);
 }
 
-void NotificationCenter::addObserver(Ref* target, const std::function<void(Ref*)>& handler, const std::string& name,
-                                     Ref* sender) {
+void NotificationCenter::addObserver(Ref* target, const std::function<void(Ref*)>& handler,
+                                     const std::string& name, Ref* sender) {
     if (!handler || hasObserver(target, name)) return;
     Observer o;
     o.target = target;
@@ -48,13 +52,16 @@ int NotificationCenter::removeAllObservers(Ref* target) {
     return static_cast<int>(before - _observers.size());
 }
 
-void NotificationCenter::postNotification(const std::string& name) { postNotification(name, nullptr); }
+void NotificationCenter::postNotification(const std::string& name) {
+    postNotification(name, nullptr);
+}
 
 void NotificationCenter::postNotification(const std::string& name, Ref* sender) {
     // Copy: a handler may change the observer list.
     std::vector<std::pair<unsigned long long, std::function<void(Ref*)>>> calls;
     for (const auto& o : _observers)
-        if (o.name == name && (!o.sender || !sender || o.sender == sender)) calls.emplace_back(o.id, o.handler);
+        if (o.name == name && (!o.sender || !sender || o.sender == sender))
+            calls.emplace_back(o.id, o.handler);
     if (sender) sender->retain();
     for (auto& call : calls) {
         const bool stillThere = std::any_of(_observers.begin(), _observers.end(),

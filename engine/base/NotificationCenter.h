@@ -19,7 +19,8 @@ public:
     void reset();
 
     void addObserver(Ref* target, SEL_CallFuncO selector, const std::string& name, Ref* sender);
-    void addObserver(Ref* target, const std::function<void(Ref*)>& handler, const std::string& name, Ref* sender);
+    void addObserver(Ref* target, const std::function<void(Ref*)>& handler, const std::string& name,
+                     Ref* sender);
     void removeObserver(Ref* target, const std::string& name);
     // Returns the number removed.
     int removeAllObservers(Ref* target);

@@ -10,9 +10,13 @@ std::mt19937& getRandomEngine() {
     return engine;
 }
 
-void reseedRandom(uint32_t seed) { getRandomEngine().seed(seed); }
+void reseedRandom(uint32_t seed) {
+    getRandomEngine().seed(seed);
+}
 
-uint32_t randomRaw() { return static_cast<uint32_t>(getRandomEngine()()); }
+uint32_t randomRaw() {
+    return static_cast<uint32_t>(getRandomEngine()());
+}
 
 int random(int a, int b) {
     if (a > b) std::swap(a, b);
@@ -27,11 +31,17 @@ int random(int a, int b) {
     return static_cast<int>(static_cast<int64_t>(a) + static_cast<int64_t>(x % range));
 }
 
-float rand_0_1() { return static_cast<float>(randomRaw() >> 8) * (1.0f / 16777216.0f); }
+float rand_0_1() {
+    return static_cast<float>(randomRaw() >> 8) * (1.0f / 16777216.0f);
+}
 
-float rand_minus1_1() { return rand_0_1() * 2.f - 1.f; }
+float rand_minus1_1() {
+    return rand_0_1() * 2.f - 1.f;
+}
 
-float random(float a, float b) { return a + (b - a) * rand_0_1(); }
+float random(float a, float b) {
+    return a + (b - a) * rand_0_1();
+}
 
 double random(double a, double b) {
     // 53 random bits from two draws.

@@ -25,11 +25,17 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-AutoreleasePool::AutoreleasePool() { _managedObjects.reserve(150); }
+AutoreleasePool::AutoreleasePool() {
+    _managedObjects.reserve(150);
+}
 
-AutoreleasePool::~AutoreleasePool() { clear(); }
+AutoreleasePool::~AutoreleasePool() {
+    clear();
+}
 
-void AutoreleasePool::addObject(Ref* object) { _managedObjects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+    _managedObjects.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     _isClearing = true;
@@ -58,7 +64,9 @@ PoolManager::~PoolManager() {
     while (!_releasePoolStack.empty()) pop();
 }
 
-AutoreleasePool* PoolManager::getCurrentPool() const { return _releasePoolStack.back(); }
+AutoreleasePool* PoolManager::getCurrentPool() const {
+    return _releasePoolStack.back();
+}
 
 bool PoolManager::isObjectInPools(Ref* object) const {
     for (const AutoreleasePool* pool : _releasePoolStack)
@@ -66,7 +74,9 @@ bool PoolManager::isObjectInPools(Ref* object) const {
     return false;
 }
 
-void PoolManager::push(AutoreleasePool* pool) { _releasePoolStack.push_back(pool); }
+void PoolManager::push(AutoreleasePool* pool) {
+    _releasePoolStack.push_back(pool);
+}
 
 void PoolManager::pop() {
     if (_releasePoolStack.size() <= 1) return;  // the default pool stays

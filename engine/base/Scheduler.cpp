@@ -124,8 +124,8 @@ std::string Scheduler::keyForSelector(SEL_SCHEDULE selector) {
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
                          bool paused) {
     if (!selector || !target) return;
-    schedule([target, selector](float dt) { (target->*selector)(dt); }, target, interval, repeat, delay, paused,
-             keyForSelector(selector));
+    schedule([target, selector](float dt) { (target->*selector)(dt); }, target, interval, repeat, delay,
+             paused, keyForSelector(selector));
 }
 
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused) {
@@ -136,7 +136,9 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, const cc
     if (!target || !callback) return;
     TargetRecord* rec = getOrCreateRecord(target, paused);
     if (rec->update && !rec->update->removed) {
-        if (rec->update->priority == priority) {
+        // Outside an update the callback is swapped in place; during one the running callback
+        // may be this very one, so a new entry takes over.
+        if (rec->update->priority == priority && !_updating) {
             rec->update->callback = callback;
             return;
         }
@@ -164,7 +166,9 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     if (!_updating) purge();
 }
 
-void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) { unschedule(keyForSelector(selector), target); }
+void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
+    unschedule(keyForSelector(selector), target);
+}
 
 void Scheduler::unscheduleUpdate(void* target) {
     TargetRecord* rec = findRecord(target);
@@ -305,15 +309,17 @@ void Scheduler::purge() {
                    _updates.end());
     for (auto& rec : _records) {
         auto& timers = rec->timers;
-        timers.erase(std::remove_if(timers.begin(), timers.end(), [](const std::shared_ptr<Timer>& t) { return t->done; }),
+        timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                    [](const std::shared_ptr<Timer>& t) { return t->done; }),
                      timers.end());
         if (rec->update && rec->update->removed) rec->update.reset();
     }
-    auto it = std::remove_if(_records.begin(), _records.end(), [this](const std::shared_ptr<TargetRecord>& rec) {
-        if (!rec->timers.empty() || rec->update) return false;
-        _recordIndex.erase(rec->target);
-        return true;
-    });
+    auto it =
+        std::remove_if(_records.begin(), _records.end(), [this](const std::shared_ptr<TargetRecord>& rec) {
+            if (!rec->timers.empty() || rec->update) return false;
+            _recordIndex.erase(rec->target);
+            return true;
+        });
     _records.erase(it, _records.end());
 }
 

@@ -44,12 +44,13 @@ public:
     // One frame: the queued engine-thread functions, then updates (by priority), then timers.
     void update(float dt);
 
-    void schedule(const ccSchedulerFunc& callback, void* target, float interval, unsigned int repeat, float delay,
-                  bool paused, const std::string& key);
+    void schedule(const ccSchedulerFunc& callback, void* target, float interval, unsigned int repeat,
+                  float delay, bool paused, const std::string& key);
     void schedule(const ccSchedulerFunc& callback, void* target, float interval, bool paused,
                   const std::string& key);
     // Member-callback timers on a Ref target, keyed by the method.
-    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay, bool paused);
+    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
+                  bool paused);
     void schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused);
 
     // Per-frame callback of the target (one per target); lower priorities run first.

@@ -97,7 +97,9 @@ const Color4F Color4F::BLACK(0, 0, 0, 1);
 const Color4F Color4F::ORANGE(1, 0.5f, 0, 1);
 const Color4F Color4F::GRAY(0.65f, 0.65f, 0.65f, 1);
 
-static uint8_t toByte(float f) { return static_cast<uint8_t>(clampf(f, 0.f, 1.f) * 255.f + 0.5f); }
+static uint8_t toByte(float f) {
+    return static_cast<uint8_t>(clampf(f, 0.f, 1.f) * 255.f + 0.5f);
+}
 
 Color3B::Color3B(const Color4B& c) : r(c.r), g(c.g), b(c.b) {}
 Color3B::Color3B(const Color4F& c) : r(toByte(c.r)), g(toByte(c.g)), b(toByte(c.b)) {}
@@ -110,7 +112,9 @@ AffineTransform AffineTransformMake(float a, float b, float c, float d, float tx
     return AffineTransform{a, b, c, d, tx, ty};
 }
 
-AffineTransform AffineTransformMakeIdentity() { return AffineTransformMake(1, 0, 0, 1, 0, 0); }
+AffineTransform AffineTransformMakeIdentity() {
+    return AffineTransformMake(1, 0, 0, 1, 0, 0);
+}
 
 Vec2 PointApplyAffineTransform(const Vec2& p, const AffineTransform& t) {
     return Vec2(t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty);
@@ -144,14 +148,14 @@ AffineTransform AffineTransformScale(const AffineTransform& t, float sx, float s
 
 AffineTransform AffineTransformRotate(const AffineTransform& t, float radians) {
     const float s = std::sin(radians), c = std::cos(radians);
-    return AffineTransformMake(t.a * c + t.c * s, t.b * c + t.d * s, t.c * c - t.a * s, t.d * c - t.b * s, t.tx,
-                               t.ty);
+    return AffineTransformMake(t.a * c + t.c * s, t.b * c + t.d * s, t.c * c - t.a * s, t.d * c - t.b * s,
+                               t.tx, t.ty);
 }
 
 AffineTransform AffineTransformConcat(const AffineTransform& t1, const AffineTransform& t2) {
-    return AffineTransformMake(t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d, t1.c * t2.a + t1.d * t2.c,
-                               t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-                               t1.tx * t2.b + t1.ty * t2.d + t2.ty);
+    return AffineTransformMake(t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,
+                               t1.c * t2.a + t1.d * t2.c, t1.c * t2.b + t1.d * t2.d,
+                               t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty);
 }
 
 bool AffineTransformEqualToTransform(const AffineTransform& t1, const AffineTransform& t2) {
@@ -169,7 +173,9 @@ AffineTransform AffineTransformInvert(const AffineTransform& t) {
 // --- Mat4 --------------------------------------------------------------------------------------
 const Mat4 Mat4::IDENTITY;
 
-Mat4::Mat4() { setIdentity(); }
+Mat4::Mat4() {
+    setIdentity();
+}
 
 Mat4::Mat4(const AffineTransform& t) {
     setIdentity();
@@ -186,9 +192,13 @@ void Mat4::setIdentity() {
     m[0] = m[5] = m[10] = m[15] = 1.f;
 }
 
-bool Mat4::isIdentity() const { return *this == IDENTITY; }
+bool Mat4::isIdentity() const {
+    return *this == IDENTITY;
+}
 
-AffineTransform Mat4::toAffine() const { return AffineTransformMake(m[0], m[1], m[4], m[5], m[12], m[13]); }
+AffineTransform Mat4::toAffine() const {
+    return AffineTransformMake(m[0], m[1], m[4], m[5], m[12], m[13]);
+}
 
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
@@ -202,7 +212,9 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     return r;
 }
 
-bool Mat4::operator==(const Mat4& o) const { return std::memcmp(m, o.m, sizeof(m)) == 0; }
+bool Mat4::operator==(const Mat4& o) const {
+    return std::memcmp(m, o.m, sizeof(m)) == 0;
+}
 
 Vec2 Mat4::transformPoint(const Vec2& p) const {
     return Vec2(m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]);
@@ -214,7 +226,8 @@ Vec3 Mat4::transformPoint(const Vec3& p) const {
 }
 
 Vec4 Mat4::transformVector(const Vec4& v) const {
-    return Vec4(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+    return Vec4(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+                m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
                 m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
                 m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w);
 }
@@ -279,7 +292,8 @@ Mat4 Mat4::createScale(float x, float y, float z) {
     return r;
 }
 
-Mat4 Mat4::createOrthographicOffCenter(float left, float right, float bottom, float top, float zNear, float zFar) {
+Mat4 Mat4::createOrthographicOffCenter(float left, float right, float bottom, float top, float zNear,
+                                       float zFar) {
     Mat4 r;
     std::memset(r.m, 0, sizeof(r.m));
     r.m[0] = 2.f / (right - left);

@@ -39,9 +39,15 @@
 namespace engine {
 
 constexpr float kPi = 3.14159265358979323846f;
-inline float degreesToRadians(float d) { return d * 0.01745329252f; }
-inline float radiansToDegrees(float r) { return r * 57.29577951f; }
-inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float degreesToRadians(float d) {
+    return d * 0.01745329252f;
+}
+inline float radiansToDegrees(float r) {
+    return r * 57.29577951f;
+}
+inline float clampf(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // ---------------------------------------------------------------------------------------------
 struct Vec2 {
@@ -104,7 +110,9 @@ struct Vec2 {
     static const Vec2 ANCHOR_MIDDLE_TOP;
     static const Vec2 ANCHOR_MIDDLE_BOTTOM;
 };
-inline Vec2 operator*(float s, const Vec2& v) { return v * s; }
+inline Vec2 operator*(float s, const Vec2& v) {
+    return v * s;
+}
 using Point = Vec2;
 
 struct Vec3 {
@@ -206,7 +214,8 @@ struct Color4F {
     float r = 0.f, g = 0.f, b = 0.f, a = 0.f;
     constexpr Color4F() = default;
     constexpr Color4F(float rr, float gg, float bb, float aa) : r(rr), g(gg), b(bb), a(aa) {}
-    explicit Color4F(const Color3B& c, float aa = 1.f) : r(c.r / 255.f), g(c.g / 255.f), b(c.b / 255.f), a(aa) {}
+    explicit Color4F(const Color3B& c, float aa = 1.f)
+        : r(c.r / 255.f), g(c.g / 255.f), b(c.b / 255.f), a(aa) {}
     explicit Color4F(const Color4B& c) : r(c.r / 255.f), g(c.g / 255.f), b(c.b / 255.f), a(c.a / 255.f) {}
     bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const Color4F& o) const { return !(*this == o); }

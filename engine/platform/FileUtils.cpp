@@ -58,8 +58,8 @@ bool atomicWrite(const std::string& target, const unsigned char* bytes, size_t s
     fs::path targetPath(target);
     fs::path folder = targetPath.parent_path();
     if (folder.empty()) folder = ".";
-    std::string temp = (folder / ("." + targetPath.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                                  "-" + std::to_string(counter++)))
+    std::string temp = (folder / ("." + targetPath.filename().string() + ".tmp-" +
+                                  std::to_string(::getpid()) + "-" + std::to_string(counter++)))
                            .string();
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -127,9 +127,13 @@ void FileUtils::destroyInstance() {
     s_instance = nullptr;
 }
 
-FileUtils::FileUtils() : _assetsPath(kAssetsRoot) { _searchPaths.push_back(kAssetsRoot); }
+FileUtils::FileUtils() : _assetsPath(kAssetsRoot) {
+    _searchPaths.push_back(kAssetsRoot);
+}
 
-const std::string& FileUtils::getDefaultResourceRootPath() { return kAssetsRoot; }
+const std::string& FileUtils::getDefaultResourceRootPath() {
+    return kAssetsRoot;
+}
 
 void FileUtils::setAtomicWriteHookForTesting(AtomicWriteHook hook) {
     std::lock_guard<std::mutex> lock(s_hookMutex);
@@ -214,7 +218,9 @@ bool FileUtils::isPopupNotify() const {
     return _popupNotify;
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& filename) const { return lookup(filename, true); }
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    return lookup(filename, true);
+}
 
 std::string FileUtils::findFullPath(const std::string& filename) const {
     if (isAbsolutePath(filename)) return existsInternal(filename) ? filename : "";
@@ -252,11 +258,13 @@ std::string FileUtils::lookup(const std::string& filename, bool notify) const {
             return path;
         }
     }
-    if (notify && isPopupNotify()) log("fullPathForFilename: No file found at %s. Possible missing file.", filename.c_str());
+    if (notify && isPopupNotify())
+        log("fullPathForFilename: No file found at %s. Possible missing file.", filename.c_str());
     return "";
 }
 
-std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) const {
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
+                                                const std::string& relativeFile) const {
     if (isAbsolutePath(filename)) return filename;
     size_t slash = relativeFile.rfind('/');
     return (slash == std::string::npos ? std::string() : relativeFile.substr(0, slash + 1)) + filename;
@@ -359,9 +367,13 @@ Data FileUtils::readWhole(const std::string& filename) const {
     return Data(std::move(bytes));
 }
 
-std::string FileUtils::getStringFromFile(const std::string& filename) const { return readWhole(filename).toString(); }
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    return readWhole(filename).toString();
+}
 
-Data FileUtils::getDataFromFile(const std::string& filename) const { return readWhole(filename); }
+Data FileUtils::getDataFromFile(const std::string& filename) const {
+    return readWhole(filename);
+}
 
 bool FileUtils::writeBytesToFile(const unsigned char* bytes, size_t size, const std::string& path) const {
     std::string target = writeTarget(path);
@@ -412,7 +424,8 @@ bool FileUtils::createDirectory(const std::string& dirPath) const {
     return fs::is_directory(target, ec);
 }
 
-bool FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name) const {
+bool FileUtils::renameFile(const std::string& path, const std::string& oldname,
+                           const std::string& name) const {
     std::string folder = withTrailingSlash(path);
     return renameFile(folder + oldname, folder + name);
 }
@@ -445,7 +458,8 @@ std::vector<std::string> FileUtils::listFiles(const std::string& dirPath) const 
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
     Data data = getDataFromFile(filename);
-    return getValueMapFromData(reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()));
+    return getValueMapFromData(reinterpret_cast<const char*>(data.getBytes()),
+                               static_cast<int>(data.getSize()));
 }
 
 ValueMap FileUtils::getValueMapFromData(const char* data, int size) const {
@@ -458,7 +472,8 @@ ValueMap FileUtils::getValueMapFromData(const char* data, int size) const {
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
     Data data = getDataFromFile(filename);
-    return getValueVectorFromData(reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()));
+    return getValueVectorFromData(reinterpret_cast<const char*>(data.getBytes()),
+                                  static_cast<int>(data.getSize()));
 }
 
 ValueVector FileUtils::getValueVectorFromData(const char* data, int size) const {

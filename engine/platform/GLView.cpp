@@ -12,13 +12,19 @@ namespace engine {
 
 GLContextAttrs GLView::s_glContextAttrs;
 
-void GLView::setGLContextAttrs(GLContextAttrs& attrs) { s_glContextAttrs = attrs; }
+void GLView::setGLContextAttrs(GLContextAttrs& attrs) {
+    s_glContextAttrs = attrs;
+}
 
-GLContextAttrs GLView::getGLContextAttrs() { return s_glContextAttrs; }
+GLContextAttrs GLView::getGLContextAttrs() {
+    return s_glContextAttrs;
+}
 
 GLView::GLView() = default;
 
-GLView::~GLView() { resetTouches(); }
+GLView::~GLView() {
+    resetTouches();
+}
 
 GLView* GLView::create(const std::string& viewName) {
     return createWithRect(viewName, Rect(0, 0, 960, 640));
@@ -65,8 +71,12 @@ void GLView::updateDesignResolutionSize() {
     _scaleX = _screenSize.width / _designResolutionSize.width;
     _scaleY = _screenSize.height / _designResolutionSize.height;
     switch (_resolutionPolicy) {
-        case ResolutionPolicy::NO_BORDER: _scaleX = _scaleY = std::max(_scaleX, _scaleY); break;
-        case ResolutionPolicy::SHOW_ALL: _scaleX = _scaleY = std::min(_scaleX, _scaleY); break;
+        case ResolutionPolicy::NO_BORDER:
+            _scaleX = _scaleY = std::max(_scaleX, _scaleY);
+            break;
+        case ResolutionPolicy::SHOW_ALL:
+            _scaleX = _scaleY = std::min(_scaleX, _scaleY);
+            break;
         case ResolutionPolicy::FIXED_HEIGHT:
             _scaleX = _scaleY;
             _designResolutionSize.width = std::ceil(_screenSize.width / _scaleX);
@@ -75,7 +85,8 @@ void GLView::updateDesignResolutionSize() {
             _scaleY = _scaleX;
             _designResolutionSize.height = std::ceil(_screenSize.height / _scaleY);
             break;
-        default: break;  // EXACT_FIT keeps both scales
+        default:
+            break;  // EXACT_FIT keeps both scales
     }
     const float w = _designResolutionSize.width * _scaleX;
     const float h = _designResolutionSize.height * _scaleY;
@@ -97,14 +108,18 @@ Vec2 GLView::getVisibleOrigin() const {
     return Vec2::ZERO;
 }
 
-Rect GLView::getVisibleRect() const { return Rect(getVisibleOrigin(), getVisibleSize()); }
-
-void GLView::setViewPortInPoints(float x, float y, float w, float h) {
-    _viewPortRect = Rect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y, w * _scaleX,
-                         h * _scaleY);
+Rect GLView::getVisibleRect() const {
+    return Rect(getVisibleOrigin(), getVisibleSize());
 }
 
-void GLView::setScissorInPoints(float x, float y, float w, float h) { _scissorRect = Rect(x, y, w, h); }
+void GLView::setViewPortInPoints(float x, float y, float w, float h) {
+    _viewPortRect = Rect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
+                         w * _scaleX, h * _scaleY);
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    _scissorRect = Rect(x, y, w, h);
+}
 
 Vec2 GLView::convertViewToDesign(const Vec2& p) const {
     const float x = (p.x - _viewPortRect.origin.x) / _scaleX;
@@ -134,7 +149,8 @@ void GLView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[]
     handleTouches(TouchPhase::CANCELLED, num, ids, xs, ys);
 }
 
-void GLView::handleTouches(TouchPhase phase, int num, const intptr_t ids[], const float xs[], const float ys[]) {
+void GLView::handleTouches(TouchPhase phase, int num, const intptr_t ids[], const float xs[],
+                           const float ys[]) {
     std::vector<Touch*> touches;
     std::vector<Touch*> finished;
     for (int i = 0; i < num; ++i) {
@@ -168,10 +184,18 @@ void GLView::handleTouches(TouchPhase phase, int num, const intptr_t ids[], cons
     if (!touches.empty()) {
         EventTouch event;
         switch (phase) {
-            case TouchPhase::BEGAN: event.setEventCode(EventTouch::EventCode::BEGAN); break;
-            case TouchPhase::MOVED: event.setEventCode(EventTouch::EventCode::MOVED); break;
-            case TouchPhase::ENDED: event.setEventCode(EventTouch::EventCode::ENDED); break;
-            case TouchPhase::CANCELLED: event.setEventCode(EventTouch::EventCode::CANCELLED); break;
+            case TouchPhase::BEGAN:
+                event.setEventCode(EventTouch::EventCode::BEGAN);
+                break;
+            case TouchPhase::MOVED:
+                event.setEventCode(EventTouch::EventCode::MOVED);
+                break;
+            case TouchPhase::ENDED:
+                event.setEventCode(EventTouch::EventCode::ENDED);
+                break;
+            case TouchPhase::CANCELLED:
+                event.setEventCode(EventTouch::EventCode::CANCELLED);
+                break;
         }
         event.setTouches(touches);
         Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);

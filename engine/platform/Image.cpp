@@ -20,7 +20,9 @@ namespace {
 // Largest side accepted from a file; keeps width * height * 4 well inside size_t and memory.
 constexpr int kMaxSide = 16384;
 
-bool validSize(long long w, long long h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide; }
+bool validSize(long long w, long long h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
+}
 
 std::string lowerExtension(const std::string& name) {
     size_t dot = name.rfind('.');
@@ -120,8 +122,8 @@ bool Image::initWithImageData(const unsigned char* data, size_t dataLen) {
     return ok;
 }
 
-bool Image::initWithRawData(const unsigned char* data, size_t dataLen, int width, int height, int bitsPerComponent,
-                            bool preMulti) {
+bool Image::initWithRawData(const unsigned char* data, size_t dataLen, int width, int height,
+                            int bitsPerComponent, bool preMulti) {
     reset();
     if (!data || bitsPerComponent != 8 || width <= 0 || height <= 0) return false;
     size_t need = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
@@ -164,7 +166,8 @@ bool Image::decodePNG(const unsigned char* data, size_t dataLen) {
     if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "layout");
     _data.resize(static_cast<size_t>(w) * h * 4);
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, _data.data() + static_cast<size_t>(y) * w * 4, nullptr);
+        for (png_uint_32 y = 0; y < h; ++y)
+            png_read_row(png, _data.data() + static_cast<size_t>(y) * w * 4, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     _width = static_cast<int>(w);
@@ -227,7 +230,8 @@ bool Image::decodeWEBP(const unsigned char* data, size_t dataLen) {
     if (!validSize(features.width, features.height)) return false;
     size_t stride = static_cast<size_t>(features.width) * 4;
     _data.resize(stride * static_cast<size_t>(features.height));
-    if (!WebPDecodeRGBAInto(data, dataLen, _data.data(), _data.size(), static_cast<int>(stride))) return false;
+    if (!WebPDecodeRGBAInto(data, dataLen, _data.data(), _data.size(), static_cast<int>(stride)))
+        return false;
     _width = features.width;
     _height = features.height;
     _hasAlpha = features.has_alpha != 0;

@@ -22,8 +22,8 @@ public:
     // Decodes an encoded picture; the format is recognised by its signature.
     bool initWithImageData(const unsigned char* data, size_t dataLen);
     // Takes `width` x `height` pixels of 8-bit RGBA (bitsPerComponent must be 8).
-    bool initWithRawData(const unsigned char* data, size_t dataLen, int width, int height, int bitsPerComponent,
-                         bool preMulti = false);
+    bool initWithRawData(const unsigned char* data, size_t dataLen, int width, int height,
+                         int bitsPerComponent, bool preMulti = false);
 
     const unsigned char* getData() const { return _data.empty() ? nullptr : _data.data(); }
     unsigned char* getData() { return _data.empty() ? nullptr : _data.data(); }

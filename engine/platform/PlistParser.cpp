@@ -64,7 +64,8 @@ bool parseElement(const XMLElement* e, Value* out, int depth) {
     const char* name = e->Name();
     if (std::strcmp(name, "dict") == 0) return parseDict(e, out, depth);
     if (std::strcmp(name, "array") == 0) return parseArray(e, out, depth);
-    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0 || std::strcmp(name, "data") == 0) {
+    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0 ||
+        std::strcmp(name, "data") == 0) {
         *out = Value(textOf(e));
     } else if (std::strcmp(name, "integer") == 0) {
         *out = integerValue(textOf(e));

@@ -90,7 +90,8 @@ bool deserialize(const std::string& text, std::map<std::string, std::string>* va
             return true;
         }
         size_t keyLength = 0, valueLength = 0;
-        if (!readNumber(text, pos, ' ', &keyLength) || !readNumber(text, pos, '\n', &valueLength)) return false;
+        if (!readNumber(text, pos, ' ', &keyLength) || !readNumber(text, pos, '\n', &valueLength))
+            return false;
         if (keyLength > text.size() - pos || valueLength > text.size() - pos - keyLength ||
             text.size() - pos - keyLength - valueLength < 1)
             return false;
@@ -122,7 +123,9 @@ void UserDefault::destroyInstance() {
     s_instance = nullptr;
 }
 
-std::string UserDefault::getFilePath() { return FileUtils::getInstance()->getWritablePath() + kFileName; }
+std::string UserDefault::getFilePath() {
+    return FileUtils::getInstance()->getWritablePath() + kFileName;
+}
 
 UserDefault::UserDefault(const std::string& filePath) : _filePath(filePath) {}
 
@@ -185,9 +188,13 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
     return lookup(key, &text) ? text : defaultValue;
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) { set(key, value ? "true" : "false"); }
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    set(key, value ? "true" : "false");
+}
 
-void UserDefault::setIntegerForKey(const std::string& key, int value) { set(key, std::to_string(value)); }
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    set(key, std::to_string(value));
+}
 
 void UserDefault::setFloatForKey(const std::string& key, float value) {
     char text[32];
@@ -201,7 +208,9 @@ void UserDefault::setDoubleForKey(const std::string& key, double value) {
     set(key, text);
 }
 
-void UserDefault::setStringForKey(const std::string& key, const std::string& value) { set(key, value); }
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    set(key, value);
+}
 
 void UserDefault::deleteValueForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -13,7 +13,8 @@ namespace engine {
 const char* GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR = "ShaderPositionTextureColor";
 const char* GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP = "ShaderPositionTextureColor_noMVP";
 const char* GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST = "ShaderPositionTextureColorAlphaTest";
-const char* GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV = "ShaderPositionTextureColorAlphaTest_NoMV";
+const char* GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV =
+    "ShaderPositionTextureColorAlphaTest_NoMV";
 const char* GLProgram::SHADER_NAME_POSITION_COLOR = "ShaderPositionColor";
 const char* GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP = "ShaderPositionColor_noMVP";
 const char* GLProgram::SHADER_NAME_POSITION_TEXTURE = "ShaderPositionTexture";
@@ -60,12 +61,18 @@ struct BuiltinUniform {
 };
 
 const BuiltinUniform kBuiltins[GLProgram::UNIFORM_MAX] = {
-    {&GLProgram::UNIFORM_NAME_P_MATRIX, GL_FLOAT_MAT4},   {&GLProgram::UNIFORM_NAME_MV_MATRIX, GL_FLOAT_MAT4},
-    {&GLProgram::UNIFORM_NAME_MVP_MATRIX, GL_FLOAT_MAT4}, {&GLProgram::UNIFORM_NAME_TIME, GL_FLOAT_VEC4},
-    {&GLProgram::UNIFORM_NAME_SIN_TIME, GL_FLOAT_VEC4},   {&GLProgram::UNIFORM_NAME_COS_TIME, GL_FLOAT_VEC4},
-    {&GLProgram::UNIFORM_NAME_RANDOM01, GL_FLOAT_VEC4},   {&GLProgram::UNIFORM_NAME_SAMPLER0, GL_SAMPLER_2D},
-    {&GLProgram::UNIFORM_NAME_SAMPLER1, GL_SAMPLER_2D},   {&GLProgram::UNIFORM_NAME_SAMPLER2, GL_SAMPLER_2D},
-    {&GLProgram::UNIFORM_NAME_SAMPLER3, GL_SAMPLER_2D},   {&GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE, GL_FLOAT},
+    {&GLProgram::UNIFORM_NAME_P_MATRIX, GL_FLOAT_MAT4},
+    {&GLProgram::UNIFORM_NAME_MV_MATRIX, GL_FLOAT_MAT4},
+    {&GLProgram::UNIFORM_NAME_MVP_MATRIX, GL_FLOAT_MAT4},
+    {&GLProgram::UNIFORM_NAME_TIME, GL_FLOAT_VEC4},
+    {&GLProgram::UNIFORM_NAME_SIN_TIME, GL_FLOAT_VEC4},
+    {&GLProgram::UNIFORM_NAME_COS_TIME, GL_FLOAT_VEC4},
+    {&GLProgram::UNIFORM_NAME_RANDOM01, GL_FLOAT_VEC4},
+    {&GLProgram::UNIFORM_NAME_SAMPLER0, GL_SAMPLER_2D},
+    {&GLProgram::UNIFORM_NAME_SAMPLER1, GL_SAMPLER_2D},
+    {&GLProgram::UNIFORM_NAME_SAMPLER2, GL_SAMPLER_2D},
+    {&GLProgram::UNIFORM_NAME_SAMPLER3, GL_SAMPLER_2D},
+    {&GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE, GL_FLOAT},
 };
 
 struct StandardAttrib {
@@ -89,10 +96,22 @@ bool typeOfName(const std::string& name, GLenum* type) {
         const char* name;
         GLenum type;
     } kTypes[] = {
-        {"float", GL_FLOAT},         {"vec2", GL_FLOAT_VEC2},     {"vec3", GL_FLOAT_VEC3},  {"vec4", GL_FLOAT_VEC4},
-        {"int", GL_INT},             {"ivec2", GL_INT_VEC2},      {"ivec3", GL_INT_VEC3},   {"ivec4", GL_INT_VEC4},
-        {"bool", GL_BOOL},           {"bvec2", GL_BOOL_VEC2},     {"bvec3", GL_BOOL_VEC3},  {"bvec4", GL_BOOL_VEC4},
-        {"mat2", GL_FLOAT_MAT2},     {"mat3", GL_FLOAT_MAT3},     {"mat4", GL_FLOAT_MAT4},  {"sampler2D", GL_SAMPLER_2D},
+        {"float", GL_FLOAT},
+        {"vec2", GL_FLOAT_VEC2},
+        {"vec3", GL_FLOAT_VEC3},
+        {"vec4", GL_FLOAT_VEC4},
+        {"int", GL_INT},
+        {"ivec2", GL_INT_VEC2},
+        {"ivec3", GL_INT_VEC3},
+        {"ivec4", GL_INT_VEC4},
+        {"bool", GL_BOOL},
+        {"bvec2", GL_BOOL_VEC2},
+        {"bvec3", GL_BOOL_VEC3},
+        {"bvec4", GL_BOOL_VEC4},
+        {"mat2", GL_FLOAT_MAT2},
+        {"mat3", GL_FLOAT_MAT3},
+        {"mat4", GL_FLOAT_MAT4},
+        {"sampler2D", GL_SAMPLER_2D},
         {"samplerCube", GL_SAMPLER_CUBE},
     };
     for (const auto& t : kTypes)
@@ -235,7 +254,8 @@ GLProgram* GLProgram::createWithByteArrays(const char* vShaderByteArray, const c
     return program;
 }
 
-GLProgram* GLProgram::createWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename) {
+GLProgram* GLProgram::createWithFilenames(const std::string& vShaderFilename,
+                                          const std::string& fShaderFilename) {
     auto* program = new GLProgram();
     if (!program->initWithFilenames(vShaderFilename, fShaderFilename)) {
         program->release();
@@ -365,9 +385,13 @@ void GLProgram::updateUniforms() {
     }
 }
 
-void GLProgram::use() { s_currentProgram = _program; }
+void GLProgram::use() {
+    s_currentProgram = _program;
+}
 
-GLuint GLProgram::getCurrentProgram() { return s_currentProgram; }
+GLuint GLProgram::getCurrentProgram() {
+    return s_currentProgram;
+}
 
 GLint GLProgram::getAttribLocation(const std::string& attributeName) const {
     auto it = _vertexAttribs.find(attributeName);
@@ -441,7 +465,9 @@ void GLProgram::setUniformLocationWith1iv(GLint location, const GLint* ints, uns
     std::vector<float> v(ints, ints + numberOfArrays);
     setValues(location, v.data(), v.size());
 }
-void GLProgram::setUniformLocationWith1f(GLint location, GLfloat f1) { setValues(location, &f1, 1); }
+void GLProgram::setUniformLocationWith1f(GLint location, GLfloat f1) {
+    setValues(location, &f1, 1);
+}
 void GLProgram::setUniformLocationWith2f(GLint location, GLfloat f1, GLfloat f2) {
     float v[] = {f1, f2};
     setValues(location, v, 2);
@@ -454,33 +480,43 @@ void GLProgram::setUniformLocationWith4f(GLint location, GLfloat f1, GLfloat f2,
     float v[] = {f1, f2, f3, f4};
     setValues(location, v, 4);
 }
-void GLProgram::setUniformLocationWith1fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
+void GLProgram::setUniformLocationWith1fv(GLint location, const GLfloat* floats,
+                                          unsigned int numberOfArrays) {
     setValues(location, floats, size_t(numberOfArrays));
 }
-void GLProgram::setUniformLocationWith2fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
+void GLProgram::setUniformLocationWith2fv(GLint location, const GLfloat* floats,
+                                          unsigned int numberOfArrays) {
     setValues(location, floats, size_t(numberOfArrays) * 2);
 }
-void GLProgram::setUniformLocationWith3fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
+void GLProgram::setUniformLocationWith3fv(GLint location, const GLfloat* floats,
+                                          unsigned int numberOfArrays) {
     setValues(location, floats, size_t(numberOfArrays) * 3);
 }
-void GLProgram::setUniformLocationWith4fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays) {
+void GLProgram::setUniformLocationWith4fv(GLint location, const GLfloat* floats,
+                                          unsigned int numberOfArrays) {
     setValues(location, floats, size_t(numberOfArrays) * 4);
 }
-void GLProgram::setUniformLocationWithMatrix2fv(GLint location, const GLfloat* matrix, unsigned int numberOfMatrices) {
+void GLProgram::setUniformLocationWithMatrix2fv(GLint location, const GLfloat* matrix,
+                                                unsigned int numberOfMatrices) {
     setValues(location, matrix, size_t(numberOfMatrices) * 4);
 }
-void GLProgram::setUniformLocationWithMatrix3fv(GLint location, const GLfloat* matrix, unsigned int numberOfMatrices) {
+void GLProgram::setUniformLocationWithMatrix3fv(GLint location, const GLfloat* matrix,
+                                                unsigned int numberOfMatrices) {
     setValues(location, matrix, size_t(numberOfMatrices) * 9);
 }
-void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrix, unsigned int numberOfMatrices) {
+void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrix,
+                                                unsigned int numberOfMatrices) {
     setValues(location, matrix, size_t(numberOfMatrices) * 16);
 }
 
-void GLProgram::setUniformsForBuiltins() { setUniformsForBuiltins(Mat4::IDENTITY); }
+void GLProgram::setUniformsForBuiltins() {
+    setUniformsForBuiltins(Mat4::IDENTITY);
+}
 
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
     const Mat4& p = projection();
-    if (_builtInUniforms[UNIFORM_P_MATRIX] >= 0) setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_P_MATRIX], p.m, 1);
+    if (_builtInUniforms[UNIFORM_P_MATRIX] >= 0)
+        setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_P_MATRIX], p.m, 1);
     if (_builtInUniforms[UNIFORM_MV_MATRIX] >= 0)
         setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MV_MATRIX], modelView.m, 1);
     if (_builtInUniforms[UNIFORM_MVP_MATRIX] >= 0) {
@@ -497,8 +533,8 @@ bool GLProgram::getUniformValue(GLint location, std::vector<float>* values) cons
     if (it == _values.end()) return false;
     size_t components = size_t(componentsOfType(uniform->type));
     size_t offset = size_t(element) * components;
-    values->assign(it->second.begin() + long(offset), element == 0 ? it->second.end()
-                                                                   : it->second.begin() + long(offset + components));
+    values->assign(it->second.begin() + long(offset),
+                   element == 0 ? it->second.end() : it->second.begin() + long(offset + components));
     return true;
 }
 
@@ -506,8 +542,12 @@ bool GLProgram::getUniformValue(const std::string& name, std::vector<float>* val
     return getUniformValue(getUniformLocation(name), values);
 }
 
-void GLProgram::setProjectionMatrix(const Mat4& matrix) { projection() = matrix; }
+void GLProgram::setProjectionMatrix(const Mat4& matrix) {
+    projection() = matrix;
+}
 
-const Mat4& GLProgram::getProjectionMatrix() { return projection(); }
+const Mat4& GLProgram::getProjectionMatrix() {
+    return projection();
+}
 
 }  // namespace engine

@@ -105,7 +105,8 @@ public:
     // Autoreleased, linked program; nullptr when a text is empty or has no main function.
     static GLProgram* createWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray);
     // The texts are read through the file utilities.
-    static GLProgram* createWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename);
+    static GLProgram* createWithFilenames(const std::string& vShaderFilename,
+                                          const std::string& fShaderFilename);
 
     // Scans, links and sets the built-in sampler uniforms; false as for the create functions.
     bool initWithByteArrays(const char* vShaderByteArray, const char* fShaderByteArray);
@@ -146,9 +147,12 @@ public:
     void setUniformLocationWith2fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays);
     void setUniformLocationWith3fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays);
     void setUniformLocationWith4fv(GLint location, const GLfloat* floats, unsigned int numberOfArrays);
-    void setUniformLocationWithMatrix2fv(GLint location, const GLfloat* matrix, unsigned int numberOfMatrices);
-    void setUniformLocationWithMatrix3fv(GLint location, const GLfloat* matrix, unsigned int numberOfMatrices);
-    void setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrix, unsigned int numberOfMatrices);
+    void setUniformLocationWithMatrix2fv(GLint location, const GLfloat* matrix,
+                                         unsigned int numberOfMatrices);
+    void setUniformLocationWithMatrix3fv(GLint location, const GLfloat* matrix,
+                                         unsigned int numberOfMatrices);
+    void setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrix,
+                                         unsigned int numberOfMatrices);
 
     // Sets the matrices (projection from getProjectionMatrix()), time and random built-ins.
     void setUniformsForBuiltins();

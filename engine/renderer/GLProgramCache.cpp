@@ -25,8 +25,10 @@ const StandardProgram kStandardPrograms[] = {
     {&GLProgram::SHADER_NAME_POSITION_COLOR, &positionColor_vert, &positionColor_frag},
     {&GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, &positionColor_noMVP_vert, &positionColor_frag},
     {&GLProgram::SHADER_NAME_POSITION_TEXTURE, &positionTexture_vert, &positionTexture_frag},
-    {&GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR, &positionTexture_uColor_vert, &positionTexture_uColor_frag},
-    {&GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, &positionTextureA8Color_vert, &positionTextureA8Color_frag},
+    {&GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR, &positionTexture_uColor_vert,
+     &positionTexture_uColor_frag},
+    {&GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, &positionTextureA8Color_vert,
+     &positionTextureA8Color_frag},
     {&GLProgram::SHADER_NAME_POSITION_U_COLOR, &position_uColor_vert, &position_uColor_frag},
     {&GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR, &positionColorLengthTexture_vert,
      &positionColorLengthTexture_frag},
@@ -44,7 +46,9 @@ void GLProgramCache::destroyInstance() {
     s_instance = nullptr;
 }
 
-GLProgramCache::GLProgramCache() { loadDefaultGLPrograms(); }
+GLProgramCache::GLProgramCache() {
+    loadDefaultGLPrograms();
+}
 
 GLProgramCache::~GLProgramCache() {
     for (auto& kv : _programs) kv.second->release();
@@ -71,7 +75,8 @@ void GLProgramCache::loadDefaultGLPrograms() {
     for (const auto& standard : kStandardPrograms) {
         if (getGLProgram(*standard.name)) continue;
         auto* program = new GLProgram();
-        if (program->initWithByteArrays(*standard.vertex, *standard.fragment)) addGLProgram(program, *standard.name);
+        if (program->initWithByteArrays(*standard.vertex, *standard.fragment))
+            addGLProgram(program, *standard.name);
         program->release();
     }
 }

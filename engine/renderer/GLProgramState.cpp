@@ -178,7 +178,8 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& 
     return getOrCreateWithGLProgram(GLProgramCache::getInstance()->getGLProgram(glProgramName));
 }
 
-GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& glProgramName, Texture2D* texture) {
+GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& glProgramName,
+                                                             Texture2D* texture) {
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram(glProgramName);
     return GLProgramStateCache::getInstance()->getGLProgramState(program, texture);
 }
@@ -219,7 +220,8 @@ void GLProgramState::setGLProgram(GLProgram* glprogram) {
     _glprogram = glprogram;
     for (auto& kv : old) {
         const Uniform* uniform = glprogram->getUniform(kv.second.getUniform().name);
-        if (!uniform || uniform->type != kv.second.getUniform().type || uniform->size != kv.second.getUniform().size)
+        if (!uniform || uniform->type != kv.second.getUniform().type ||
+            uniform->size != kv.second.getUniform().size)
             continue;
         UniformValue value = kv.second;
         value.rebind(*uniform);
@@ -336,7 +338,8 @@ const UniformValue* GLProgramState::getUniformValue(const std::string& name) con
 
 const UniformValue* GLProgramState::getUniformValue(GLint location) const {
     auto it = _uniforms.find(location);
-    return (it == _uniforms.end() || it->second.getType() == UniformValue::Type::NONE) ? nullptr : &it->second;
+    return (it == _uniforms.end() || it->second.getType() == UniformValue::Type::NONE) ? nullptr
+                                                                                       : &it->second;
 }
 
 // --- GLProgramStateCache ------------------------------------------------------------------------
@@ -355,7 +358,9 @@ void GLProgramStateCache::destroyInstance() {
     s_stateCache = nullptr;
 }
 
-GLProgramStateCache::~GLProgramStateCache() { removeAllGLProgramState(); }
+GLProgramStateCache::~GLProgramStateCache() {
+    removeAllGLProgramState();
+}
 
 GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {
     return getGLProgramState(program, nullptr);

@@ -18,7 +18,21 @@ class Texture2D;
 // The value a program state keeps for one uniform; applied to the program by GLProgramState::apply.
 class UniformValue {
 public:
-    enum class Type { NONE, INT, FLOAT, VEC2, VEC3, VEC4, MAT4, FLOATS, VEC2S, VEC3S, VEC4S, TEXTURE, CALLBACK };
+    enum class Type {
+        NONE,
+        INT,
+        FLOAT,
+        VEC2,
+        VEC3,
+        VEC4,
+        MAT4,
+        FLOATS,
+        VEC2S,
+        VEC3S,
+        VEC4S,
+        TEXTURE,
+        CALLBACK
+    };
 
     UniformValue() = default;
     explicit UniformValue(const Uniform& uniform) : _uniform(uniform) {}
@@ -109,7 +123,8 @@ public:
     // Binds the texture to a texture unit (the default sampler uses unit 0, others the next free one).
     void setUniformTexture(const std::string& name, Texture2D* texture);
     void setUniformTexture(const std::string& name, GLuint textureId);
-    void setUniformCallback(const std::string& name, const std::function<void(GLProgram*, Uniform*)>& callback);
+    void setUniformCallback(const std::string& name,
+                            const std::function<void(GLProgram*, Uniform*)>& callback);
 
     void setUniformInt(GLint location, int value);
     void setUniformFloat(GLint location, float value);

@@ -13,15 +13,21 @@ void bindTexture2DN(GLuint textureUnit, GLuint textureId) {
     if (textureUnit < kMaxTextureUnits) s_boundTextures[textureUnit] = textureId;
 }
 
-void bindTexture2D(GLuint textureId) { bindTexture2DN(0, textureId); }
+void bindTexture2D(GLuint textureId) {
+    bindTexture2DN(0, textureId);
+}
 
 GLuint getBoundTexture2D(GLuint textureUnit) {
     return textureUnit < kMaxTextureUnits ? s_boundTextures[textureUnit] : 0;
 }
 
-void blendFunc(GLenum sfactor, GLenum dfactor) { s_blend = BlendFunc{sfactor, dfactor}; }
+void blendFunc(GLenum sfactor, GLenum dfactor) {
+    s_blend = BlendFunc{sfactor, dfactor};
+}
 
-BlendFunc getBlendFunc() { return s_blend; }
+BlendFunc getBlendFunc() {
+    return s_blend;
+}
 
 void invalidateStateCache() {
     for (auto& id : s_boundTextures) id = 0;

@@ -14,11 +14,17 @@ Texture2D::PixelFormat s_defaultAlphaPixelFormat = Texture2D::PixelFormat::RGBA8
 Texture2D::Texture2D() = default;
 Texture2D::~Texture2D() = default;
 
-void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { s_defaultAlphaPixelFormat = format; }
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
+    s_defaultAlphaPixelFormat = format;
+}
 
-Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return s_defaultAlphaPixelFormat; }
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() {
+    return s_defaultAlphaPixelFormat;
+}
 
-bool Texture2D::initWithImage(Image* image) { return initWithImage(image, PixelFormat::AUTO); }
+bool Texture2D::initWithImage(Image* image) {
+    return initWithImage(image, PixelFormat::AUTO);
+}
 
 bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0) return false;
@@ -26,15 +32,16 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
         format = image->hasAlpha() ? s_defaultAlphaPixelFormat : PixelFormat::RGB888;
     if (format == PixelFormat::AUTO) format = PixelFormat::RGBA8888;
     Size size(float(image->getWidth()), float(image->getHeight()));
-    if (!initWithData(image->getData(), image->getDataLen(), format, image->getWidth(), image->getHeight(), size))
+    if (!initWithData(image->getData(), image->getDataLen(), format, image->getWidth(), image->getHeight(),
+                      size))
         return false;
     bool straightFile = image->getFileType() != Image::Format::RAW_DATA;
     _hasPremultipliedAlpha = image->isPremultipliedAlpha() || (straightFile && image->hasAlpha());
     return true;
 }
 
-bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide, int pixelsHigh,
-                             const Size& contentSize) {
+bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide,
+                             int pixelsHigh, const Size& contentSize) {
     if (!data || dataLen == 0 || pixelsWide <= 0 || pixelsHigh <= 0) return false;
     if (format == PixelFormat::AUTO) format = s_defaultAlphaPixelFormat;
     if (format == PixelFormat::AUTO) format = PixelFormat::RGBA8888;
@@ -48,7 +55,9 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat forma
     return true;
 }
 
-void Texture2D::setTexParameters(const TexParams& params) { _texParams = params; }
+void Texture2D::setTexParameters(const TexParams& params) {
+    _texParams = params;
+}
 
 void Texture2D::setAntiAliasTexParameters() {
     _texParams.minFilter = _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;

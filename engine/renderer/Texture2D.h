@@ -14,7 +14,19 @@ class Image;
 // parameters. Nothing is uploaded to a GPU; the pixels stay with the image they came from.
 class Texture2D : public Ref {
 public:
-    enum class PixelFormat { AUTO, BGRA8888, RGBA8888, RGB888, RGB565, A8, I8, AI88, RGBA4444, RGB5A1, DEFAULT = AUTO };
+    enum class PixelFormat {
+        AUTO,
+        BGRA8888,
+        RGBA8888,
+        RGB888,
+        RGB565,
+        A8,
+        I8,
+        AI88,
+        RGBA4444,
+        RGB5A1,
+        DEFAULT = AUTO
+    };
 
     struct TexParams {
         GLuint minFilter = GL_LINEAR;
@@ -22,7 +34,8 @@ public:
         GLuint wrapS = GL_CLAMP_TO_EDGE;
         GLuint wrapT = GL_CLAMP_TO_EDGE;
         bool operator==(const TexParams& o) const {
-            return minFilter == o.minFilter && magFilter == o.magFilter && wrapS == o.wrapS && wrapT == o.wrapT;
+            return minFilter == o.minFilter && magFilter == o.magFilter && wrapS == o.wrapS &&
+                   wrapT == o.wrapT;
         }
     };
 

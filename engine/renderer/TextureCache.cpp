@@ -55,7 +55,8 @@ std::string TextureCache::resolvePicture(const std::string& name) const {
     if (name.empty()) return "";
     FileUtils* files = FileUtils::getInstance();
     std::string fullPath = files->findFullPath(name);
-    if (fullPath.empty() && EngineConfig::isPictureReplaceWebp()) fullPath = files->findFullPath(webpNameFor(name));
+    if (fullPath.empty() && EngineConfig::isPictureReplaceWebp())
+        fullPath = files->findFullPath(webpNameFor(name));
     if (fullPath.empty()) log("TextureCache: picture %s not found", name.c_str());
     return fullPath;
 }
@@ -108,7 +109,8 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     return texture;
 }
 
-void TextureCache::addImageAsync(const std::string& filepath, const std::function<void(Texture2D*)>& callback) {
+void TextureCache::addImageAsync(const std::string& filepath,
+                                 const std::function<void(Texture2D*)>& callback) {
     auto request = std::make_shared<AsyncRequest>();
     request->fullPath = resolvePicture(filepath);
     request->callback = callback;
@@ -199,7 +201,8 @@ void TextureCache::deliverAsyncResults(float) {
         }
     }
     if (_pendingAsync == 0) {
-        if (Scheduler* scheduler = Director::getInstance()->getScheduler()) scheduler->unschedule(kPollKey, this);
+        if (Scheduler* scheduler = Director::getInstance()->getScheduler())
+            scheduler->unschedule(kPollKey, this);
     }
 }
 
@@ -279,7 +282,8 @@ std::string TextureCache::getCachedTextureInfo() const {
         info += line;
     }
     char total[128];
-    std::snprintf(total, sizeof(total), "TextureCache: %zu textures, %zu KB\n", _textures.size(), totalBytes / 1024);
+    std::snprintf(total, sizeof(total), "TextureCache: %zu textures, %zu KB\n", _textures.size(),
+                  totalBytes / 1024);
     return info + total;
 }
 

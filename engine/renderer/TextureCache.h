@@ -66,7 +66,7 @@ private:
     struct AsyncRequest {
         std::string fullPath;  // "" when the picture was not found
         std::function<void(Texture2D*)> callback;
-        bool decode = false;  // false: answered from the cache (or a failure) without decoding
+        bool decode = false;     // false: answered from the cache (or a failure) without decoding
         Image* image = nullptr;  // decoded on the worker; owned by the request
         ~AsyncRequest();
     };

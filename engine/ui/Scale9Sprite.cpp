@@ -40,7 +40,9 @@ Scale9Sprite* Scale9Sprite::create() {
     return nullptr;
 }
 
-Scale9Sprite* Scale9Sprite::create(const std::string& file) { return create(file, Rect::ZERO, Rect::ZERO); }
+Scale9Sprite* Scale9Sprite::create(const std::string& file) {
+    return create(file, Rect::ZERO, Rect::ZERO);
+}
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
     auto* sprite = new (std::nothrow) Scale9Sprite();
@@ -66,7 +68,8 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame, cons
     return nullptr;
 }
 
-Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets) {
+Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName,
+                                                      const Rect& capInsets) {
     auto* sprite = new (std::nothrow) Scale9Sprite();
     if (sprite && sprite->initWithSpriteFrameName(spriteFrameName, capInsets)) {
         sprite->autorelease();
@@ -212,7 +215,8 @@ void Scale9Sprite::rebuildSlices() {
                 Rect sliceRect;
                 if (rotated) {
                     // The picture is stored turned clockwise: its rows run along texture x.
-                    sliceRect = Rect(frameRect.origin.x + H - rowY[r] - ph, frameRect.origin.y + colX[c], pw, ph);
+                    sliceRect =
+                        Rect(frameRect.origin.x + H - rowY[r] - ph, frameRect.origin.y + colX[c], pw, ph);
                 } else {
                     sliceRect = Rect(frameRect.origin.x + colX[c], frameRect.origin.y + rowY[r], pw, ph);
                 }

@@ -61,8 +61,8 @@ public:
     std::pair<Vec2, Piece*> touchAt(engine::Touch* touch) const;
     // Visits the cells in the travel order of `dir`; `fn(cell, piece or null, line)` returns true
     // to stop. The piece is read when its cell is visited.
-    void eachTile(TileVisitor fn, eDir dir = DIR_LEFT, bool reverse = false, bool snake = false, int firstLine = 0,
-                  bool startsOnly = false) const;
+    void eachTile(TileVisitor fn, eDir dir = DIR_LEFT, bool reverse = false, bool snake = false,
+                  int firstLine = 0, bool startsOnly = false) const;
     void randomEachTile(FunctionRef<bool(const Vec2&, Piece*)> fn) const;
 
     // Background under the map at z -10: a sprite, or a nine-slice sprite sized to the map plus
@@ -70,15 +70,16 @@ public:
     engine::Node* createBoardBk(const std::string& image, int rotation, bool nineSlice, float margin);
     // One sprite per cell without a piece, all in one batch over `batchImage`.
     engine::SpriteBatchNode* createBkSprites(const std::string& batchImage, const std::string& frameName,
-                                             const std::function<void(engine::Sprite*, const Vec2&)>& fn, int z);
+                                             const std::function<void(engine::Sprite*, const Vec2&)>& fn,
+                                             int z);
     // As createBkSprites, alternating frame names in a checkerboard; an empty name leaves the cell out.
     engine::SpriteBatchNode* createBkSpritesCross(
         const std::string& batchImage, const std::vector<std::string>& frameNames,
         const std::function<void(engine::Sprite*, const Vec2&, int)>& fn, int z);
     // A bitmap-font label at the cell's centre that moves by `offset` and then removes itself.
     void addFlowFntLabel(const std::string& text, const std::string& fontFile, const Vec2& tpos,
-                         const std::function<void(engine::Label*)>& onCreated, float duration, const Vec2& offset,
-                         int z);
+                         const std::function<void(engine::Label*)>& onCreated, float duration,
+                         const Vec2& offset, int z);
 
     // --- whole-board operations
     // Walks from `start` in `dir` over blank cells; `stop` may be entered but not passed.

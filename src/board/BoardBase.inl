@@ -17,7 +17,9 @@
 
 namespace board_detail {
 
-inline bool sameCell(const engine::Vec2& a, const engine::Vec2& b) { return a.x == b.x && a.y == b.y; }
+inline bool sameCell(const engine::Vec2& a, const engine::Vec2& b) {
+    return a.x == b.x && a.y == b.y;
+}
 
 inline bool listed(const std::vector<engine::Vec2>& cells, const engine::Vec2& c) {
     for (const auto& x : cells) {
@@ -120,7 +122,8 @@ void BoardBase<D, P>::randomEachTile(FunctionRef<bool(const Vec2&, P*)> fn) cons
 }
 
 template <class D, class P>
-engine::Node* BoardBase<D, P>::createBoardBk(const std::string& image, int rotation, bool nineSlice, float margin) {
+engine::Node* BoardBase<D, P>::createBoardBk(const std::string& image, int rotation, bool nineSlice,
+                                             float margin) {
     if (image.empty()) return nullptr;
     const Vec2 centre(_map.getMapOffset().x + _map.getMapWidthPx() / 2,
                       _map.getMapOffset().y + _map.getMapHeightPx() / 2);
@@ -146,7 +149,8 @@ template <class D, class P>
 void BoardBase<D, P>::addFlowFntLabel(const std::string& text, const std::string& fontFile, const Vec2& tpos,
                                       const std::function<void(engine::Label*)>& onCreated, float duration,
                                       const Vec2& offset, int z) {
-    engine::Label* label = engine::Label::createWithBMFont(fontFile, text, engine::TextHAlignment::LEFT, 0, Vec2());
+    engine::Label* label =
+        engine::Label::createWithBMFont(fontFile, text, engine::TextHAlignment::LEFT, 0, Vec2());
     if (!label) return;
     label->setPosition(position(tpos, ANCHOR_CENTER));
     if (_gameLayer) _gameLayer->addChild(label, z);
@@ -243,7 +247,8 @@ std::pair<bool, int> BoardBase<D, P>::dealHeavy2(eDir dir, int firstLine, bool r
 }
 
 template <class D, class P>
-std::vector<engine::Vec2> BoardBase<D, P>::blankPosArr(bool shuffle, const std::vector<Vec2>& excluded) const {
+std::vector<engine::Vec2> BoardBase<D, P>::blankPosArr(bool shuffle,
+                                                       const std::vector<Vec2>& excluded) const {
     std::vector<Vec2> cells;
     eachTile([&](const Vec2& t, P* piece, int) {
         if (!piece && !board_detail::listed(excluded, t)) cells.push_back(t);
@@ -305,7 +310,8 @@ typename BoardBase<D, P>::BoardPosInfo BoardBase<D, P>::posInfo() const {
 }
 
 template <class D, class P>
-std::map<int, std::vector<engine::Vec2>> BoardBase<D, P>::gidStatInfo(const std::vector<Vec2>& excluded) const {
+std::map<int, std::vector<engine::Vec2>> BoardBase<D, P>::gidStatInfo(
+    const std::vector<Vec2>& excluded) const {
     std::map<int, std::vector<Vec2>> stat;
     eachTile([&](const Vec2& t, P*, int) {
         if (!board_detail::listed(excluded, t)) stat[_map.tileGidAt(t)].push_back(t);
@@ -320,6 +326,10 @@ void BoardBase<D, P>::randomBoard(bool occupiedOnly, bool instant) {
     std::vector<Vec2> targets = occupiedOnly ? info.tilePos : info.allPos;
     board_detail::shuffleWithTimeSeed(targets);
     const size_t n = std::min(info.tiles.size(), targets.size());
+    // Every piece leaves the grid first: a piece moving onto a cell whose own piece has not moved yet
+    // then no longer overwrites a piece that the grid still holds a reference on.
+    for (size_t i = 0; i < n; ++i) info.tiles[i]->retain();
+    for (size_t i = 0; i < n; ++i) self().removeTile(info.tiles[i]);
     for (size_t i = 0; i < n; ++i) {
         if (instant) {
             self().moveTileInstant(info.tiles[i], targets[i]);
@@ -327,5 +337,6 @@ void BoardBase<D, P>::randomBoard(bool occupiedOnly, bool instant) {
             self().moveTile(info.tiles[i], targets[i], 1, nullptr);
         }
     }
+    for (size_t i = 0; i < n; ++i) info.tiles[i]->release();
     _map.dumplayerInfo();
 }

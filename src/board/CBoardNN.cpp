@@ -25,13 +25,16 @@ void CEntityNN::moveToInstant(const Vec2& tpos) {
     setPosition(position(_poses, ANCHOR_CENTER));
 }
 
-void CEntityNN::moveTo(const Vec2& tpos, int, std::function<void()>) { moveToTposes(tpos); }
+void CEntityNN::moveTo(const Vec2& tpos, int, std::function<void()>) {
+    moveToTposes(tpos);
+}
 
 json11::Json CEntityNN::serialize() {
     json11::Json::array poses;
     poses.reserve(_poses.size());
     for (const Vec2& p : _poses) {
-        poses.push_back(json11::Json::object{{"x", static_cast<double>(p.x)}, {"y", static_cast<double>(p.y)}});
+        poses.push_back(
+            json11::Json::object{{"x", static_cast<double>(p.x)}, {"y", static_cast<double>(p.y)}});
     }
     return json11::Json::object{{"poses", poses}, {"value", getValue()}};
 }

@@ -11,10 +11,10 @@
 #include "engine/2d/DrawNode.h"
 #include "board/MapMath.h"
 
-using engine::Size;
-using engine::Vec2;
 using board_detail::isOdd;
 using board_detail::truncToInt;
+using engine::Size;
+using engine::Vec2;
 
 namespace {
 
@@ -73,7 +73,8 @@ constexpr eDir kOrthoDirs[4] = {DIR_UP, DIR_RIGHT, DIR_DOWN, DIR_LEFT};
 constexpr eDir kSquareDirs8[8] = {DIR_UP,      DIR_RIGHT,    DIR_DOWN,      DIR_LEFT,
                                   DIR_UP_LEFT, DIR_UP_RIGHT, DIR_DOWN_LEFT, DIR_DOWN_RIGHT};
 constexpr eDir kHexColDirs[6] = {DIR_UP_LEFT, DIR_UP, DIR_UP_RIGHT, DIR_DOWN_RIGHT, DIR_DOWN, DIR_DOWN_LEFT};
-constexpr eDir kHexRowDirs[6] = {DIR_UP_RIGHT, DIR_RIGHT, DIR_DOWN_RIGHT, DIR_DOWN_LEFT, DIR_LEFT, DIR_UP_LEFT};
+constexpr eDir kHexRowDirs[6] = {DIR_UP_RIGHT,  DIR_RIGHT, DIR_DOWN_RIGHT,
+                                 DIR_DOWN_LEFT, DIR_LEFT,  DIR_UP_LEFT};
 
 }  // namespace
 
@@ -622,20 +623,23 @@ void CMapAssisant::travelRandom(FunctionRef<bool(const Vec2&)> fn) const {
     }
 }
 
-CMapAssisant::FloodResult CMapAssisant::searchSameValuePos(const Vec2& start, const std::vector<Vec2>& excluded,
+CMapAssisant::FloodResult CMapAssisant::searchSameValuePos(const Vec2& start,
+                                                           const std::vector<Vec2>& excluded,
                                                            FunctionRef<bool(int, int)> match,
                                                            bool shuffle) const {
     ScratchLease s(*this);
     const int W = _mapW;
     s.newMarks(W * _mapH);
     const int sv = tileGidAt(start);
-    FloodResult result;
-    result.emplace_back(start, 0);
+    // Found cells and their expansion numbers, in discovery order; the cells double as the queue.
+    std::vector<Vec2>& cells = s->cells;
+    std::vector<int>& found = s->ints;
+    cells.assign(1, start);
+    found.assign(1, 0);
     if (beValidLoc(start)) s.mark(indexFromLoc(start, W));
     int n = 0;
-    // The result list doubles as the queue: cells are appended in the order they are queued.
-    for (size_t head = 0; head < result.size(); ++head) {
-        const Vec2 cur = result[head].first;
+    for (size_t head = 0; head < cells.size(); ++head) {
+        const Vec2 cur = cells[head];
         Span offsets = aroundOffsets(cur, false);
         Vec2 shuffled[8];
         if (shuffle) {
@@ -652,10 +656,14 @@ CMapAssisant::FloodResult CMapAssisant::searchSameValuePos(const Vec2& start, co
             const int key = cellIndex(q);
             if (!match(sv, _gids[key])) continue;
             if (s.marked(key)) continue;
-            result.emplace_back(q, n);
+            cells.push_back(q);
+            found.push_back(n);
             s.mark(key);
         }
     }
+    FloodResult result;
+    result.reserve(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) result.emplace_back(cells[i], found[i]);
     return result;
 }
 
@@ -663,8 +671,8 @@ std::vector<Vec2> CMapAssisant::getPathToTpos(const Vec2& from, const Vec2& to) 
     ScratchLease s(*this);
     const int W = _mapW;
     s.newMarks(W * _mapH);
-    std::vector<Vec2>& queue = s->cells;    // every queued cell, in queue order
-    std::vector<int>& parent = s->ints;     // queue position of the cell it was reached from
+    std::vector<Vec2>& queue = s->cells;  // every queued cell, in queue order
+    std::vector<int>& parent = s->ints;   // queue position of the cell it was reached from
     queue.clear();
     parent.clear();
     queue.push_back(from);
@@ -674,8 +682,10 @@ std::vector<Vec2> CMapAssisant::getPathToTpos(const Vec2& from, const Vec2& to) 
     for (size_t head = 0; head < queue.size(); ++head) {
         const Vec2 cur = queue[head];
         if (cur.x == to.x && cur.y == to.y) {
-            for (int i = static_cast<int>(head); i > 0; i = parent[i]) path.push_back(queue[i]);
-            std::reverse(path.begin(), path.end());
+            size_t length = 0;
+            for (int i = static_cast<int>(head); i > 0; i = parent[i]) ++length;
+            path.resize(length);
+            for (int i = static_cast<int>(head); i > 0; i = parent[i]) path[--length] = queue[i];
             return path;
         }
         for (const Vec2& o : aroundOffsets(cur, false)) {
@@ -694,7 +704,8 @@ std::vector<Vec2> CMapAssisant::getPathToTpos(const Vec2& from, const Vec2& to) 
 // ---------------------------------------------------------------------------------------------
 // Line search
 
-std::vector<std::vector<Vec2>> CMapAssisant::sameValueOnOneLine(int minLen, const std::vector<int>& breakValues,
+std::vector<std::vector<Vec2>> CMapAssisant::sameValueOnOneLine(int minLen,
+                                                                const std::vector<int>& breakValues,
                                                                 bool withDiagonals,
                                                                 const std::vector<Vec2>& excluded,
                                                                 const std::vector<int>& wildValues) const {

@@ -17,10 +17,10 @@ class Node;
 
 // Set-up record of one map's geometry.
 struct MapCfgKernal {
-    engine::Size mapSize;        // in tiles: width = columns, height = rows
-    engine::Size tileSize;       // in pixels
-    int defValue = 0;            // value of a blank cell
-    int wallValue = 0;           // not read by the geometry
+    engine::Size mapSize;   // in tiles: width = columns, height = rows
+    engine::Size tileSize;  // in pixels
+    int defValue = 0;       // value of a blank cell
+    int wallValue = 0;      // not read by the geometry
     eMapType mapType = MAP_SQUARE;
     bool eightDir = false;       // square and isometric maps also use the diagonals
     engine::Vec2 mapOffset;      // pixel offset of the map's bottom-left corner
@@ -52,7 +52,8 @@ public:
         {{0, 0}, {2, 0}, {0, 0}, {-2, 0}, {-1, 1}, {1, 1}, {-1, -1}, {1, -1}}};
     static constexpr std::array<Vec2, 6> hexSearch0 = {{{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}, {1, -1}}};
     static constexpr std::array<Vec2, 6> hexSearch1 = {{{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, 1}, {1, 1}}};
-    static constexpr std::array<Vec2, 6> hex2Search0 = {{{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}, {-1, 1}}};
+    static constexpr std::array<Vec2, 6> hex2Search0 = {
+        {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}, {-1, 1}}};
     static constexpr std::array<Vec2, 6> hex2Search1 = {{{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}}};
     static constexpr std::array<eDir, 2> hexC1 = {{DIR_DOWN_LEFT, DIR_DOWN_RIGHT}};
     static constexpr std::array<eDir, 2> hexC1A = {{DIR_LEFT, DIR_RIGHT}};
@@ -148,8 +149,8 @@ public:
     // --- traversal and searches
     void _buildTravelInfo();
     // Walks the lines of `dir` (0 to 7); `fn(cell, line)` returns true to stop.
-    void travelAtDir(eDir dir, FunctionRef<bool(const Vec2&, int)> fn, bool reverse = false, bool snake = false,
-                     int firstLine = 0, bool startsOnly = false) const;
+    void travelAtDir(eDir dir, FunctionRef<bool(const Vec2&, int)> fn, bool reverse = false,
+                     bool snake = false, int firstLine = 0, bool startsOnly = false) const;
     // Visits every cell once in shuffled order; `fn(cell)` returns true to stop.
     void travelRandom(FunctionRef<bool(const Vec2&)> fn) const;
     // Breadth-first flood from `start` over neighbours q with match(value(start), value(q)).
@@ -186,7 +187,9 @@ protected:
     };
     class ScratchLease;
 
-    int cellIndex(const Vec2& tpos) const { return static_cast<int>(tpos.y) * _mapW + static_cast<int>(tpos.x); }
+    int cellIndex(const Vec2& tpos) const {
+        return static_cast<int>(tpos.y) * _mapW + static_cast<int>(tpos.x);
+    }
     Span aroundOffsets(const Vec2& tpos, bool eight) const;
     DirSpan mapDirs() const;
     eDir squareDir(int g, bool eight) const;

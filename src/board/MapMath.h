@@ -19,7 +19,9 @@ inline int truncToInt(double v) {
 }
 
 // A column or row is odd when the lowest bit of its truncated coordinate is set (-1 is odd).
-inline bool isOdd(float v) { return (truncToInt(v) & 1) != 0; }
+inline bool isOdd(float v) {
+    return (truncToInt(v) & 1) != 0;
+}
 
 // Minimal standard generator (48271, modulus 2^31 - 1) seeded with the current time in seconds.
 inline std::minstd_rand timeSeededRng() {

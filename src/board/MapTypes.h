@@ -23,8 +23,8 @@ enum eDir : int {
 constexpr eDir DIR_INVALID = static_cast<eDir>(-1);
 
 // Opposite of every direction, indexed by eDir.
-inline constexpr eDir gDirOp[10] = {DIR_DOWN,       DIR_LEFT,      DIR_UP,        DIR_RIGHT, DIR_DOWN_RIGHT,
-                                    DIR_DOWN_LEFT,  DIR_UP_RIGHT,  DIR_UP_LEFT,   DIR_NONE,  DIR_FAR};
+inline constexpr eDir gDirOp[10] = {DIR_DOWN,      DIR_LEFT,     DIR_UP,      DIR_RIGHT, DIR_DOWN_RIGHT,
+                                    DIR_DOWN_LEFT, DIR_UP_RIGHT, DIR_UP_LEFT, DIR_NONE,  DIR_FAR};
 
 // Anchor points of a tile; offsets in half tiles from its top-left corner (see anchorDeltaArr).
 enum eTileAnchor : int {

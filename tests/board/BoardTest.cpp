@@ -346,7 +346,8 @@ TEST_F(BoardSprites, BackgroundCellsSkipOccupiedCells) {
 TEST_F(BoardSprites, CheckerboardWithAnEmptyName) {
     std::vector<std::pair<Vec2, int>> calls;
     engine::SpriteBatchNode* batch = board->createBkSpritesCross(
-        picture, {"cell_a.png", ""}, [&](engine::Sprite*, const Vec2& t, int k) { calls.emplace_back(t, k); }, 0);
+        picture, {"cell_a.png", ""}, [&](engine::Sprite*, const Vec2& t, int k) { calls.emplace_back(t, k); },
+        0);
     ASSERT_NE(batch, nullptr);
     const std::vector<std::pair<Vec2, int>> expected = {{{0, 0}, 0}, {{2, 0}, 0}, {{1, 1}, 0}};
     EXPECT_EQ(calls, expected);

@@ -108,8 +108,10 @@ protected:
         auto* texture = engine::TextureCache::getInstance()->addImage(picture);
         ASSERT_NE(texture, nullptr);
         auto* cache = engine::SpriteFrameCache::getInstance();
-        cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 8, 8)), "cell_a.png");
-        cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(texture, engine::Rect(8, 0, 8, 8)), "cell_b.png");
+        cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 8, 8)),
+                              "cell_a.png");
+        cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(texture, engine::Rect(8, 0, 8, 8)),
+                              "cell_b.png");
     }
     void TearDown() override {
         auto* cache = engine::SpriteFrameCache::getInstance();

@@ -97,14 +97,14 @@ struct AngleCase {
 
 TEST(MapDirections, FreeDirFromVectorAtAngleBorders) {
     const AngleCase cases[] = {
-        {22.9f, true, DIR_RIGHT},      {23, true, DIR_UP_RIGHT},   {-23, true, DIR_DOWN_RIGHT},
-        {67, true, DIR_UP_RIGHT},      {68, true, DIR_UP},         {112, true, DIR_UP},
-        {113, true, DIR_UP_LEFT},      {202, true, DIR_LEFT},      {203, true, DIR_DOWN_LEFT},
-        {292, true, DIR_DOWN},         {293, true, DIR_DOWN_RIGHT}, {337, true, DIR_DOWN_RIGHT},
-        {338, true, DIR_RIGHT},        {-360, true, DIR_RIGHT},    {719, true, DIR_RIGHT},
-        {44, false, DIR_RIGHT},        {45, false, DIR_UP},        {134, false, DIR_UP},
-        {135, false, DIR_LEFT},        {224, false, DIR_LEFT},     {225, false, DIR_DOWN},
-        {314, false, DIR_DOWN},        {315, false, DIR_RIGHT},    {-46, false, DIR_DOWN},
+        {22.9f, true, DIR_RIGHT}, {23, true, DIR_UP_RIGHT},    {-23, true, DIR_DOWN_RIGHT},
+        {67, true, DIR_UP_RIGHT}, {68, true, DIR_UP},          {112, true, DIR_UP},
+        {113, true, DIR_UP_LEFT}, {202, true, DIR_LEFT},       {203, true, DIR_DOWN_LEFT},
+        {292, true, DIR_DOWN},    {293, true, DIR_DOWN_RIGHT}, {337, true, DIR_DOWN_RIGHT},
+        {338, true, DIR_RIGHT},   {-360, true, DIR_RIGHT},     {719, true, DIR_RIGHT},
+        {44, false, DIR_RIGHT},   {45, false, DIR_UP},         {134, false, DIR_UP},
+        {135, false, DIR_LEFT},   {224, false, DIR_LEFT},      {225, false, DIR_DOWN},
+        {314, false, DIR_DOWN},   {315, false, DIR_RIGHT},     {-46, false, DIR_DOWN},
         {-1000, false, DIR_UP},
     };
     for (const auto& c : cases) {
@@ -126,16 +126,25 @@ struct MapAngleCase {
 
 TEST(MapDirections, MemberDirFromVectorByMapKind) {
     const MapAngleCase cases[] = {
-        {MAP_HEX_COLUMNS, false, 0, DIR_UP_RIGHT},    {MAP_HEX_COLUMNS, false, 59, DIR_UP_RIGHT},
-        {MAP_HEX_COLUMNS, false, 60, DIR_UP},         {MAP_HEX_COLUMNS, false, 180, DIR_DOWN_LEFT},
-        {MAP_HEX_COLUMNS, false, 359, DIR_DOWN_RIGHT}, {MAP_HEX_ROWS, false, 29, DIR_RIGHT},
-        {MAP_HEX_ROWS, false, 30, DIR_UP_RIGHT},      {MAP_HEX_ROWS, false, 150, DIR_LEFT},
-        {MAP_HEX_ROWS, false, 329, DIR_DOWN_RIGHT},   {MAP_HEX_ROWS, false, 330, DIR_RIGHT},
+        {MAP_HEX_COLUMNS, false, 0, DIR_UP_RIGHT},
+        {MAP_HEX_COLUMNS, false, 59, DIR_UP_RIGHT},
+        {MAP_HEX_COLUMNS, false, 60, DIR_UP},
+        {MAP_HEX_COLUMNS, false, 180, DIR_DOWN_LEFT},
+        {MAP_HEX_COLUMNS, false, 359, DIR_DOWN_RIGHT},
+        {MAP_HEX_ROWS, false, 29, DIR_RIGHT},
+        {MAP_HEX_ROWS, false, 30, DIR_UP_RIGHT},
+        {MAP_HEX_ROWS, false, 150, DIR_LEFT},
+        {MAP_HEX_ROWS, false, 329, DIR_DOWN_RIGHT},
+        {MAP_HEX_ROWS, false, 330, DIR_RIGHT},
         // Isometric 128 x 64: the tilt of 26 degrees is added first.
-        {MAP_ISO, false, 0, DIR_RIGHT},               {MAP_ISO, false, 70, DIR_UP},
-        {MAP_ISO, false, 18, DIR_RIGHT},              {MAP_ISO, false, 19, DIR_UP},
-        {MAP_ISO, true, 0, DIR_UP_RIGHT},             {MAP_ISO, true, -4, DIR_RIGHT},
-        {MAP_SQUARE, true, 30, DIR_UP_RIGHT},         {MAP_SQUARE, false, 30, DIR_RIGHT},
+        {MAP_ISO, false, 0, DIR_RIGHT},
+        {MAP_ISO, false, 70, DIR_UP},
+        {MAP_ISO, false, 18, DIR_RIGHT},
+        {MAP_ISO, false, 19, DIR_UP},
+        {MAP_ISO, true, 0, DIR_UP_RIGHT},
+        {MAP_ISO, true, -4, DIR_RIGHT},
+        {MAP_SQUARE, true, 30, DIR_UP_RIGHT},
+        {MAP_SQUARE, false, 30, DIR_RIGHT},
     };
     for (const auto& c : cases) {
         auto map = makeMap(c.type, 4, 4, 128, 64, c.eight);

@@ -34,17 +34,18 @@ TEST_F(SquareMap74, PixelSizesAndCornerCells) {
 
 TEST_F(SquareMap74, TposAtInsideAndJustOutside) {
     const std::pair<Vec2, Vec2> cases[] = {
-        {{14, 766}, {0, 0}},    // just inside the top-left corner
-        {{12, 766}, {-1, 0}},   // a point just left of the map
-        {{14, 768}, {0, -1}},   // just above
-        {{752, 28}, {9, 9}},    // just inside the bottom-right corner
-        {{754, 28}, {10, 9}},   // just right of it
-        {{752, 26}, {9, 10}},   // just below it
+        {{14, 766}, {0, 0}},   // just inside the top-left corner
+        {{12, 766}, {-1, 0}},  // a point just left of the map
+        {{14, 768}, {0, -1}},  // just above
+        {{752, 28}, {9, 9}},   // just inside the bottom-right corner
+        {{754, 28}, {10, 9}},  // just right of it
+        {{752, 26}, {9, 10}},  // just below it
     };
     for (const auto& c : cases) {
         Vec2 t = map->tposAt(c.first);
         EXPECT_EQ(t, c.second) << c.first;
-        EXPECT_EQ(map->beValidLoc(t), c.second.x >= 0 && c.second.x < 10 && c.second.y >= 0 && c.second.y < 10);
+        EXPECT_EQ(map->beValidLoc(t),
+                  c.second.x >= 0 && c.second.x < 10 && c.second.y >= 0 && c.second.y < 10);
     }
 }
 
@@ -89,8 +90,10 @@ TEST_F(SquareMap74, PassableValues) {
 TEST_F(SquareMap74, SquareEdgesFollowTheDirections) {
     auto dirsAndEdges = map->getValidDirsAndBoard(Vec2(0, 0));
     ASSERT_EQ(dirsAndEdges.first, (std::vector<eDir>{DIR_UP, DIR_RIGHT, DIR_DOWN, DIR_LEFT}));
-    const std::vector<CMapAssisant::Edge> expected = {
-        {{{13, 767}, {87, 767}}}, {{{87, 767}, {87, 693}}}, {{{87, 693}, {13, 693}}}, {{{13, 693}, {13, 767}}}};
+    const std::vector<CMapAssisant::Edge> expected = {{{{13, 767}, {87, 767}}},
+                                                      {{{87, 767}, {87, 693}}},
+                                                      {{{87, 693}, {13, 693}}},
+                                                      {{{13, 693}, {13, 767}}}};
     EXPECT_EQ(dirsAndEdges.second, expected);
 }
 
@@ -124,10 +127,10 @@ TEST(MapGeometry, PixelSizesByKind) {
 }
 
 TEST(MapGeometry, HexAndIsoReferencePoints) {
-    auto cols = makeMap(MAP_HEX_COLUMNS, 9, 9, 70, 60);  // 540 high
+    auto cols = makeMap(MAP_HEX_COLUMNS, 9, 9, 70, 60);         // 540 high
     EXPECT_EQ(cols->positionAt(Vec2(1, 0)), Vec2(52.5f, 510));  // odd column half a tile lower
     EXPECT_EQ(cols->positionAt(Vec2(2, 1)), Vec2(105, 480));
-    auto rows = makeMap(MAP_HEX_ROWS, 9, 9, 70, 60);  // 420 high
+    auto rows = makeMap(MAP_HEX_ROWS, 9, 9, 70, 60);         // 420 high
     EXPECT_EQ(rows->positionAt(Vec2(0, 1)), Vec2(35, 375));  // odd row half a tile further right
     EXPECT_EQ(rows->positionAt(Vec2(2, 2)), Vec2(140, 330));
     auto iso = makeMap(MAP_ISO, 4, 4, 128, 64);  // 256 high
@@ -183,13 +186,15 @@ TEST(MapGeometry, HexEdgesCloseAroundTheCell) {
         ASSERT_EQ(dirsAndEdges.first.size(), 6u);
         ASSERT_EQ(dirsAndEdges.second.size(), 6u);
         for (size_t i = 0; i < 6; ++i) {
-            EXPECT_EQ(dirsAndEdges.second[i][1], dirsAndEdges.second[(i + 1) % 6][0]) << type << " edge " << i;
+            EXPECT_EQ(dirsAndEdges.second[i][1], dirsAndEdges.second[(i + 1) % 6][0])
+                << type << " edge " << i;
         }
     }
     auto cols = makeMap(MAP_HEX_COLUMNS, 5, 5, 80, 60);
     Vec2 p = cols->positionAt(Vec2(1, 2));
     // The edge toward DIR_UP runs along the top.
-    EXPECT_EQ(cols->getValidDirsAndBoard(Vec2(1, 2)).second[1], (CMapAssisant::Edge{{{p.x + 20, p.y}, {p.x + 60, p.y}}}));
+    EXPECT_EQ(cols->getValidDirsAndBoard(Vec2(1, 2)).second[1],
+              (CMapAssisant::Edge{{{p.x + 20, p.y}, {p.x + 60, p.y}}}));
 }
 
 TEST(MapGeometry, IsoHasDirectionsButNoEdges) {

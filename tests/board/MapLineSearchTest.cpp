@@ -40,7 +40,8 @@ TEST(MapLineSearch, RunsOnOneRow) {
     for (const auto& c : cases) {
         auto map = makeMap(MAP_SQUARE, 5, 1);
         fillRows(*map, {c.values});
-        EXPECT_EQ(map->sameValueOnOneLine(c.minLen, c.breakValues, false, c.excluded, c.wildValues), c.expected)
+        EXPECT_EQ(map->sameValueOnOneLine(c.minLen, c.breakValues, false, c.excluded, c.wildValues),
+                  c.expected)
             << c.name;
     }
 }
@@ -77,7 +78,7 @@ TEST(MapLineSearch, HexColumnAxesRescanTails) {
     EXPECT_EQ(map->sameValueOnOneLine(3, {}, false, {}, {}),
               (Runs{{{2, 0}, {1, 0}, {0, 1}}, {{2, 1}, {1, 0}, {0, 0}}}));
     const Runs pairs = {
-        {{0, 1}, {0, 0}}, {{1, 1}, {1, 0}}, {{2, 1}, {2, 0}},            // columns
+        {{0, 1}, {0, 0}}, {{1, 1}, {1, 0}},         {{2, 1}, {2, 0}},  // columns
         {{2, 1}, {1, 1}}, {{2, 0}, {1, 0}, {0, 1}}, {{1, 0}, {0, 1}},  // up-right axis
         {{1, 1}, {0, 1}}, {{2, 1}, {1, 0}, {0, 0}},                    // down-right axis
     };

@@ -7,12 +7,15 @@
 #include "board/CMapAssisant.h"
 
 namespace engine {
-inline std::ostream& operator<<(std::ostream& os, const Vec2& v) { return os << "(" << v.x << "," << v.y << ")"; }
+inline std::ostream& operator<<(std::ostream& os, const Vec2& v) {
+    return os << "(" << v.x << "," << v.y << ")";
+}
 }  // namespace engine
 
 namespace boardtest {
 
-inline MapCfgKernal mapCfg(eMapType type, float cols, float rows, float tileW, float tileH, bool eight = false) {
+inline MapCfgKernal mapCfg(eMapType type, float cols, float rows, float tileW, float tileH,
+                           bool eight = false) {
     MapCfgKernal cfg;
     cfg.mapSize = engine::Size(cols, rows);
     cfg.tileSize = engine::Size(tileW, tileH);

@@ -55,27 +55,77 @@ struct WalkCase {
 TEST(MapTravel, TravelOrdersOnA3x2Map) {
     auto map = makeMap(MAP_SQUARE, 3, 2);
     const WalkCase cases[] = {
-        {"up", DIR_UP, false, false, 0, false,
+        {"up",
+         DIR_UP,
+         false,
+         false,
+         0,
+         false,
          {{{2, 0}, 0}, {{2, 1}, 0}, {{1, 0}, 1}, {{1, 1}, 1}, {{0, 0}, 2}, {{0, 1}, 2}}},
-        {"right", DIR_RIGHT, false, false, 0, false,
+        {"right",
+         DIR_RIGHT,
+         false,
+         false,
+         0,
+         false,
          {{{2, 1}, 0}, {{1, 1}, 0}, {{0, 1}, 0}, {{2, 0}, 1}, {{1, 0}, 1}, {{0, 0}, 1}}},
-        {"down", DIR_DOWN, false, false, 0, false,
+        {"down",
+         DIR_DOWN,
+         false,
+         false,
+         0,
+         false,
          {{{0, 1}, 0}, {{0, 0}, 0}, {{1, 1}, 1}, {{1, 0}, 1}, {{2, 1}, 2}, {{2, 0}, 2}}},
-        {"left", DIR_LEFT, false, false, 0, false,
+        {"left",
+         DIR_LEFT,
+         false,
+         false,
+         0,
+         false,
          {{{0, 0}, 0}, {{1, 0}, 0}, {{2, 0}, 0}, {{0, 1}, 1}, {{1, 1}, 1}, {{2, 1}, 1}}},
-        {"up-left", DIR_UP_LEFT, false, false, 0, false,
+        {"up-left",
+         DIR_UP_LEFT,
+         false,
+         false,
+         0,
+         false,
          {{{2, 0}, 0}, {{1, 0}, 1}, {{2, 1}, 1}, {{0, 0}, 2}, {{1, 1}, 2}, {{0, 1}, 3}}},
-        {"up-right", DIR_UP_RIGHT, false, false, 0, false,
+        {"up-right",
+         DIR_UP_RIGHT,
+         false,
+         false,
+         0,
+         false,
          {{{2, 1}, 0}, {{2, 0}, 1}, {{1, 1}, 1}, {{1, 0}, 2}, {{0, 1}, 2}, {{0, 0}, 3}}},
-        {"down-left", DIR_DOWN_LEFT, false, false, 0, false,
+        {"down-left",
+         DIR_DOWN_LEFT,
+         false,
+         false,
+         0,
+         false,
          {{{0, 0}, 0}, {{0, 1}, 1}, {{1, 0}, 1}, {{1, 1}, 2}, {{2, 0}, 2}, {{2, 1}, 3}}},
-        {"down-right", DIR_DOWN_RIGHT, false, false, 0, false,
+        {"down-right",
+         DIR_DOWN_RIGHT,
+         false,
+         false,
+         0,
+         false,
          {{{0, 1}, 0}, {{1, 1}, 1}, {{0, 0}, 1}, {{2, 1}, 2}, {{1, 0}, 2}, {{2, 0}, 3}}},
-        {"down snake", DIR_DOWN, false, true, 0, false,
+        {"down snake",
+         DIR_DOWN,
+         false,
+         true,
+         0,
+         false,
          {{{0, 1}, 0}, {{0, 0}, 0}, {{1, 0}, 1}, {{1, 1}, 1}, {{2, 1}, 2}, {{2, 0}, 2}}},
         {"down starts only", DIR_DOWN, false, false, 0, true, {{{0, 1}, 0}, {{1, 1}, 1}, {{2, 1}, 2}}},
         {"down from line 2", DIR_DOWN, false, false, 2, false, {{{2, 1}, 0}, {{2, 0}, 0}}},
-        {"down reversed", DIR_DOWN, true, false, 0, false,
+        {"down reversed",
+         DIR_DOWN,
+         true,
+         false,
+         0,
+         false,
          {{{2, 1}, 0}, {{2, 0}, 0}, {{1, 1}, 1}, {{1, 0}, 1}, {{0, 1}, 2}, {{0, 0}, 2}}},
         {"left reversed starts only from 1", DIR_LEFT, true, false, 1, true, {{{0, 0}, 0}}},
         {"first line past the end", DIR_DOWN, false, false, 5, false, {}},
@@ -120,8 +170,9 @@ TEST(MapTravel, NestedWalksAndSearches) {
         [&](const Vec2& t, int line) {
             seen.emplace_back(t, line);
             EXPECT_EQ(walk(*map, DIR_LEFT).size(), 6u);
-            floodSizes.push_back(
-                map->searchSameValuePos(t, {}, [](int a, int b) { return a == b; }, false).size());
+            floodSizes.push_back(map->searchSameValuePos(
+                                        t, {}, [](int a, int b) { return a == b; }, false)
+                                     .size());
             return false;
         },
         false, true);
@@ -147,7 +198,9 @@ TEST(MapTravel, RandomWalkVisitsEveryCellOnce) {
 
 // --- flood fill
 
-bool same(int a, int b) { return a == b; }
+bool same(int a, int b) {
+    return a == b;
+}
 
 TEST(MapFlood, StartAloneWhenNoNeighbourMatches) {
     auto map = makeMap(MAP_SQUARE, 3, 3);
@@ -178,7 +231,8 @@ TEST(MapFlood, ExcludedCellsAndPredicateBoundTheRegion) {
     auto r = map->searchSameValuePos(Vec2(0, 0), {Vec2(2, 0)}, same, false);
     EXPECT_EQ(r, (CMapAssisant::FloodResult{{{0, 0}, 0}, {{1, 0}, 1}}));
     // A predicate on the start's value: everything not larger than it.
-    auto le = map->searchSameValuePos(Vec2(1, 1), {}, [](int sv, int v) { return v <= sv; }, false);
+    auto le = map->searchSameValuePos(
+        Vec2(1, 1), {}, [](int sv, int v) { return v <= sv; }, false);
     EXPECT_EQ(le.size(), 8u);
 }
 
@@ -226,7 +280,8 @@ TEST(MapPath, AroundAWallAndFailures) {
     auto map = makeMap(MAP_SQUARE, 3, 3);
     fillRows(*map, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}});
     // The start need not be passable.
-    EXPECT_EQ(map->getPathToTpos(Vec2(0, 0), Vec2(2, 0)), (Cells{{0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}}));
+    EXPECT_EQ(map->getPathToTpos(Vec2(0, 0), Vec2(2, 0)),
+              (Cells{{0, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}}));
     EXPECT_TRUE(map->getPathToTpos(Vec2(2, 2), Vec2(1, 1)).empty());  // goal not passable
     EXPECT_TRUE(map->getPathToTpos(Vec2(2, 2), Vec2(5, 5)).empty());  // goal off the map
     map->setTileGidAt(Vec2(1, 2), 0);

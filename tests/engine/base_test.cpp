@@ -114,7 +114,7 @@ TEST(ApplicationTest, LanguageCodes) {
         const char* code;
         LanguageType type;
     } cases[] = {
-        {"zh_CN", "zh", LanguageType::CHINESE}, {"en", "en", LanguageType::ENGLISH},
+        {"zh_CN", "zh", LanguageType::CHINESE},   {"en", "en", LanguageType::ENGLISH},
         {"nb_NO", "nb", LanguageType::NORWEGIAN}, {"tl", "tl", LanguageType::TAGALOG},
         {"xx", "xx", LanguageType::ENGLISH},
     };
@@ -165,10 +165,12 @@ TEST(GeometryTest, RectsAndTransforms) {
     EXPECT_FALSE(r.intersectsRect(Rect(11, 0, 5, 5)));
     EXPECT_EQ(r.unionWithRect(Rect(-5, 5, 10, 30)), Rect(-5, 0, 15, 35));
 
-    const AffineTransform t = AffineTransformRotate(AffineTransformScale(AffineTransformMakeIdentity(), 2, 3), 0.5f);
+    const AffineTransform t =
+        AffineTransformRotate(AffineTransformScale(AffineTransformMakeIdentity(), 2, 3), 0.5f);
     const AffineTransform moved = AffineTransformConcat(t, AffineTransformMake(1, 0, 0, 1, 7, -4));
     const Vec2 p(3, 5);
-    const Vec2 q = PointApplyAffineTransform(PointApplyAffineTransform(p, moved), AffineTransformInvert(moved));
+    const Vec2 q =
+        PointApplyAffineTransform(PointApplyAffineTransform(p, moved), AffineTransformInvert(moved));
     EXPECT_NEAR(q.x, p.x, 1e-4f);
     EXPECT_NEAR(q.y, p.y, 1e-4f);
     const Mat4 m(moved);

@@ -92,7 +92,8 @@ TEST_F(DirectorTest, ReplacingTheSceneReleasesTheOldTree) {
     frames(1);
     EXPECT_EQ(director->getRunningScene(), second);
     EXPECT_EQ(firedOld, firedBefore + 1);
-    EXPECT_EQ(log, (Log{"child:exit", "layer:exit", "layer:freed", "child:freed", "next:enter", "skipped:freed"}));
+    EXPECT_EQ(log,
+              (Log{"child:exit", "layer:exit", "layer:freed", "child:freed", "next:enter", "skipped:freed"}));
     frames(2);
     EXPECT_EQ(firedOld, firedBefore + 1);
     EXPECT_EQ(director->getScheduler()->getTimerCount(), 0u);

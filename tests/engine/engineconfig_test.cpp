@@ -58,14 +58,17 @@ TEST(EngineConfigTest, EverySwitchKeepsWhatItsSetterStores) {
         {"IgnoreCCBPath", EngineConfig::getIgnoreCCBPath, EngineConfig::setIgnoreCCBPath},
         {"OpacityCCBEnable", EngineConfig::getOpacityCCBEnable, EngineConfig::setOpacityCCBEnable},
         {"ColorCCBEnable", EngineConfig::getColorCCBEnable, EngineConfig::setColorCCBEnable},
-        {"ParticleVisibleReset", EngineConfig::getParticleVisibleReset, EngineConfig::setParticleVisibleReset},
+        {"ParticleVisibleReset", EngineConfig::getParticleVisibleReset,
+         EngineConfig::setParticleVisibleReset},
         {"ParticleOpacity", EngineConfig::getParticleOpacity, EngineConfig::setParticleOpacity},
-        {"CCBParticleUseEmitrate", EngineConfig::isCCBParticleUseEmitrate, EngineConfig::setCCBParticleUseEmitrate},
+        {"CCBParticleUseEmitrate", EngineConfig::isCCBParticleUseEmitrate,
+         EngineConfig::setCCBParticleUseEmitrate},
         {"AutoAddSingleImage2Cache", EngineConfig::getAutoAddSingleImage2Cache,
          EngineConfig::setAutoAddSingleImage2Cache},
         {"AndroidMp3ReplaceOgg", EngineConfig::isAndroidMp3ReplaceOgg, EngineConfig::setAndroidMp3ReplaceOgg},
         {"PictureReplaceWebp", EngineConfig::isPictureReplaceWebp, EngineConfig::setPictureReplaceWebp},
-        {"ParticleUpdateOptimize", EngineConfig::isParticleUpdateOptimize, EngineConfig::setParticleUpdateOptimize},
+        {"ParticleUpdateOptimize", EngineConfig::isParticleUpdateOptimize,
+         EngineConfig::setParticleUpdateOptimize},
         {"CCBParticleUseTexturePlist", EngineConfig::isCCBParticleUseTexturePlist,
          EngineConfig::setCCBParticleUseTexturePlist},
         {"PushNotificationWhenCCBSoundPlayed", EngineConfig::pushNotificationWhenCCBSoundPlayed,
@@ -79,8 +82,8 @@ TEST(EngineConfigTest, EverySwitchKeepsWhatItsSetterStores) {
         switches[i].set(!originals[i]);
         // Each setter changes its own switch and no other.
         for (size_t j = 0; j < std::size(switches); ++j)
-            EXPECT_EQ(switches[j].get(), j == i ? !originals[j] : bool(originals[j])) << switches[i].name << " / "
-                                                                                       << switches[j].name;
+            EXPECT_EQ(switches[j].get(), j == i ? !originals[j] : bool(originals[j]))
+                << switches[i].name << " / " << switches[j].name;
         switches[i].set(originals[i]);
     }
 

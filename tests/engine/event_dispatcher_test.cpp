@@ -43,8 +43,7 @@ protected:
         l->onTouchMoved = [=](Touch*, Event*) { log.push_back(name + ":moved"); };
         l->onTouchEnded = [=](Touch*, Event*) { log.push_back(name + ":ended"); };
         l->onTouchCancelled = [=](Touch*, Event*) { log.push_back(name + ":cancelled"); };
-        if (node)
-            dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        if (node) dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
         return l;
     }
 
@@ -78,8 +77,8 @@ TEST_F(EventTest, SceneGraphOrderIsFrontMostFirstBetweenFixedPriorities) {
     dispatcher()->addEventListenerWithFixedPriority(neg5, -5);
 
     touches.tap(Vec2(320, 568));
-    EXPECT_EQ(log, (Log{"fixed-5:began", "fixed-1:began", "E:began", "D:began", "B:began", "A:began", "P:began",
-                        "C:began", "fixed+1:began"}));
+    EXPECT_EQ(log, (Log{"fixed-5:began", "fixed-1:began", "E:began", "D:began", "B:began", "A:began",
+                        "P:began", "C:began", "fixed+1:began"}));
 }
 
 TEST_F(EventTest, ZeroSizeShieldAddedLastSwallowsBeforeItsSiblings) {
@@ -110,7 +109,9 @@ TEST_F(EventTest, OnlyClaimersHearTheRestAndSwallowingHidesTouchesFromAllAtOnce)
     auto* claimer = probe(front, "claimer", true, false);
     probe(back, "decliner", false, false);
     auto* all = EventListenerTouchAllAtOnce::create();
-    all->onTouchesBegan = [&](const std::vector<Touch*>& t, Event*) { log.push_back("all:began" + std::to_string(t.size())); };
+    all->onTouchesBegan = [&](const std::vector<Touch*>& t, Event*) {
+        log.push_back("all:began" + std::to_string(t.size()));
+    };
     all->onTouchesMoved = [&](const std::vector<Touch*>&, Event*) { log.push_back("all:moved"); };
     all->onTouchesEnded = [&](const std::vector<Touch*>&, Event*) { log.push_back("all:ended"); };
     dispatcher()->addEventListenerWithSceneGraphPriority(all, back);
@@ -135,7 +136,9 @@ TEST_F(EventTest, TouchLocationsAndConversion) {
         seen = {t->getLocation(), node->convertTouchToNodeSpace(t), t->getLocationInView()};
         return true;
     };
-    l->onTouchMoved = [&](Touch* t, Event*) { seen = {t->getDelta(), t->getStartLocation(), t->getPreviousLocation()}; };
+    l->onTouchMoved = [&](Touch* t, Event*) {
+        seen = {t->getDelta(), t->getStartLocation(), t->getPreviousLocation()};
+    };
     dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
 
     touches.begin(Vec2(120, 240));
@@ -222,7 +225,8 @@ TEST_F(EventTest, CustomEventsAreSynchronousAndCarryUserData) {
     dispatcher()->addCustomEventListener("appEnterBackground", [&](EventCustom* e) {
         heard.push_back("second:" + e->getEventName());
         dispatcher()->removeEventListener(first);
-        dispatcher()->addCustomEventListener("appEnterBackground", [&](EventCustom*) { heard.push_back("late"); });
+        dispatcher()->addCustomEventListener("appEnterBackground",
+                                             [&](EventCustom*) { heard.push_back("late"); });
     });
     dispatcher()->addCustomEventListener("other", [&](EventCustom*) { heard.push_back("other"); });
 
@@ -240,7 +244,8 @@ TEST_F(EventTest, CustomEventsAreSynchronousAndCarryUserData) {
         e->stopPropagation();
     });
     dispatcher()->addEventListenerWithSceneGraphPriority(stopper, node);
-    dispatcher()->addCustomEventListener("appEnterForeground", [&](EventCustom*) { heard.push_back("after"); });
+    dispatcher()->addCustomEventListener("appEnterForeground",
+                                         [&](EventCustom*) { heard.push_back("after"); });
     heard.clear();
     dispatcher()->dispatchCustomEvent("appEnterForeground");
     EXPECT_EQ(heard, (Log{"after"}));
@@ -288,8 +293,9 @@ TEST_F(EventTest, NotificationCarriesItsIntegerObject) {
     center->reset();
     int heard = -1;
     Node* observer = Node::create();
-    center->addObserver(observer, [&](Ref* object) { heard = static_cast<Integer*>(object)->getValue(); },
-                        "CCB_PLAY_SOUND", nullptr);
+    center->addObserver(
+        observer, [&](Ref* object) { heard = static_cast<Integer*>(object)->getValue(); }, "CCB_PLAY_SOUND",
+        nullptr);
     center->postNotification("CCB_PLAY_SOUND", Integer::create(17));
     EXPECT_EQ(heard, 17);
     center->removeAllObservers(observer);

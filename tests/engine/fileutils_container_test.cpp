@@ -160,7 +160,8 @@ TEST_F(ContainerHookTest, WithoutAnInitedContainerEverythingIsUnchanged) {
         EXPECT_EQ(files->fullPathForFilename("pic.txt"), "assets/res/pic.txt") << when;
         EXPECT_EQ(files->getStringFromFile("pic.txt"), "unpacked copy") << when;
         EXPECT_EQ(files->fullPathForFilename("ui/pic.txt"), "") << when;
-        EXPECT_EQ(files->getStringFromFile("assets/pack/0001.bin"), FakeContainer::enciphered("secret one")) << when;
+        EXPECT_EQ(files->getStringFromFile("assets/pack/0001.bin"), FakeContainer::enciphered("secret one"))
+            << when;
     };
     expectPlain("none registered");
 

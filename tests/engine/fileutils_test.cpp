@@ -57,7 +57,8 @@ TEST_F(FileUtilsTest, LookupFollowsSearchPathOrderWithPackageRootLast) {
     files->addSearchPath("extra");
     EXPECT_EQ(files->getSearchPaths().front(), "assets/hd/");
     EXPECT_EQ(files->getSearchPaths().back(), "assets/extra/");
-    EXPECT_EQ(files->getOriginalSearchPaths(), (std::vector<std::string>{"hd", outside.path(), "hd", "res/", "extra"}));
+    EXPECT_EQ(files->getOriginalSearchPaths(),
+              (std::vector<std::string>{"hd", outside.path(), "hd", "res/", "extra"}));
     EXPECT_EQ(files->fullPathForFilename("b.png"), "assets/hd/b.png");
 }
 
@@ -196,7 +197,8 @@ TEST_F(FileUtilsTest, FoldersCreateListRenameAndRemove) {
 TEST_F(FileUtilsTest, PackageFoldersAreListedButNotChanged) {
     sandbox.assets.write("levels/1.json", "{}");
     sandbox.assets.write("levels/2.json", "{}");
-    EXPECT_EQ(files->listFiles("levels"), (std::vector<std::string>{"assets/levels/1.json", "assets/levels/2.json"}));
+    EXPECT_EQ(files->listFiles("levels"),
+              (std::vector<std::string>{"assets/levels/1.json", "assets/levels/2.json"}));
     EXPECT_FALSE(files->removeFile("assets/levels/1.json"));
     EXPECT_FALSE(files->removeDirectory("assets/levels"));
     EXPECT_TRUE(sandbox.assets.exists("levels/1.json"));
@@ -260,10 +262,10 @@ TEST_F(FileUtilsTest, PropertyListRootArrayAndMalformedInput) {
     const char* bad[] = {
         "",
         "not xml",
-        "<plist><dict><key>a</key></dict></plist>",                          // key without value
-        "<plist><dict><string>x</string></dict></plist>",                    // value without key
-        "<plist><dict><key>a</key><unknown/></dict></plist>",                // unknown element
-        "<plist><dict><key>a</key><string>unterminated</dict></plist>",      // broken XML
+        "<plist><dict><key>a</key></dict></plist>",                      // key without value
+        "<plist><dict><string>x</string></dict></plist>",                // value without key
+        "<plist><dict><key>a</key><unknown/></dict></plist>",            // unknown element
+        "<plist><dict><key>a</key><string>unterminated</dict></plist>",  // broken XML
     };
     for (const char* text : bad) {
         EXPECT_TRUE(files->getValueMapFromData(text, int(std::strlen(text))).empty()) << text;
@@ -283,7 +285,8 @@ TEST_F(FileUtilsTest, ConcurrentLookupsAndReadsWhileSearchPathsChange) {
             for (int i = 0; i < 300; ++i) {
                 std::string path = files->fullPathForFilename("f.txt");
                 std::string text = files->getStringFromFile("f.txt");
-                if ((path != "assets/one/f.txt" && path != "assets/two/f.txt") || (text != "one" && text != "two"))
+                if ((path != "assets/one/f.txt" && path != "assets/two/f.txt") ||
+                    (text != "one" && text != "two"))
                     ++bad;
             }
         });

@@ -86,9 +86,11 @@ TEST_F(GLProgramTest, StandardProgramsByName) {
     ASSERT_NE(noMvp, nullptr);
     EXPECT_NE(ptc, noMvp);
     for (GLProgram* p : {ptc, noMvp}) {
-        EXPECT_EQ(p->getAttribLocation(GLProgram::ATTRIBUTE_NAME_POSITION), GLProgram::VERTEX_ATTRIB_POSITION);
+        EXPECT_EQ(p->getAttribLocation(GLProgram::ATTRIBUTE_NAME_POSITION),
+                  GLProgram::VERTEX_ATTRIB_POSITION);
         EXPECT_EQ(p->getAttribLocation(GLProgram::ATTRIBUTE_NAME_COLOR), GLProgram::VERTEX_ATTRIB_COLOR);
-        EXPECT_EQ(p->getAttribLocation(GLProgram::ATTRIBUTE_NAME_TEX_COORD), GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        EXPECT_EQ(p->getAttribLocation(GLProgram::ATTRIBUTE_NAME_TEX_COORD),
+                  GLProgram::VERTEX_ATTRIB_TEX_COORD);
         EXPECT_GE(p->getBuiltinUniformLocation(GLProgram::UNIFORM_SAMPLER0), 0);
         std::vector<float> unit;
         ASSERT_TRUE(p->getUniformValue(GLProgram::UNIFORM_NAME_SAMPLER0, &unit));
@@ -100,9 +102,10 @@ TEST_F(GLProgramTest, StandardProgramsByName) {
     EXPECT_EQ(noMvp->getBuiltinUniformLocation(GLProgram::UNIFORM_MVP_MATRIX), -1);
     EXPECT_GE(noMvp->getBuiltinUniformLocation(GLProgram::UNIFORM_P_MATRIX), 0);
 
-    const char* names[] = {GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, GLProgram::SHADER_NAME_POSITION_COLOR,
-                           GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, GLProgram::SHADER_NAME_POSITION_TEXTURE,
-                           GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, GLProgram::SHADER_NAME_POSITION_U_COLOR};
+    const char* names[] = {
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST, GLProgram::SHADER_NAME_POSITION_COLOR,
+        GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP,       GLProgram::SHADER_NAME_POSITION_TEXTURE,
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR,   GLProgram::SHADER_NAME_POSITION_U_COLOR};
     for (const char* name : names) EXPECT_NE(cache->getGLProgram(name), nullptr) << name;
     EXPECT_GE(cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST)
                   ->getBuiltinUniformLocation(GLProgram::UNIFORM_ALPHA_TEST_VALUE),
@@ -133,9 +136,11 @@ TEST_F(GLProgramTest, DeclarationsGetIndicesAndLocations) {
         GLenum type;
         int size;
     } cases[] = {
-        {"v_idPix", GL_FLOAT_VEC4, 128}, {"weights", GL_FLOAT, 512}, {"sampler_info", GL_SAMPLER_2D, 1},
-        {"textureSize", GL_FLOAT_VEC2, 1}, {"outlineSize", GL_FLOAT, 1}, {"u_highlight", GL_FLOAT, 1},
-        {"u_extra", GL_FLOAT_MAT4, 1},   {"u_PMatrix", GL_FLOAT_MAT4, 1}, {"u_Texture0", GL_SAMPLER_2D, 1},
+        {"v_idPix", GL_FLOAT_VEC4, 128},    {"weights", GL_FLOAT, 512},
+        {"sampler_info", GL_SAMPLER_2D, 1}, {"textureSize", GL_FLOAT_VEC2, 1},
+        {"outlineSize", GL_FLOAT, 1},       {"u_highlight", GL_FLOAT, 1},
+        {"u_extra", GL_FLOAT_MAT4, 1},      {"u_PMatrix", GL_FLOAT_MAT4, 1},
+        {"u_Texture0", GL_SAMPLER_2D, 1},
     };
     std::set<GLint> locations;
     for (const auto& c : cases) {
@@ -176,7 +181,8 @@ TEST_F(GLProgramTest, ProgramsFromFilesAndBadTexts) {
         {"no main", "attribute vec4 a_position;", kFrag},
         {"uniform declared with two types", clash, "uniform vec2 u_highlight; void main() {}"},
     };
-    for (const auto& c : bad) EXPECT_EQ(GLProgram::createWithByteArrays(c.vertex.c_str(), c.fragment.c_str()), nullptr) << c.what;
+    for (const auto& c : bad)
+        EXPECT_EQ(GLProgram::createWithByteArrays(c.vertex.c_str(), c.fragment.c_str()), nullptr) << c.what;
     EXPECT_EQ(GLProgram::createWithFilenames("shaders/missing.vert", "shaders/gray.fsh"), nullptr);
 }
 
@@ -223,7 +229,8 @@ TEST_F(GLProgramTest, StateKeepsUniformValuesIncludingLargeArrays) {
     ASSERT_TRUE(program->getUniformValue("weights", &readBack));
     EXPECT_EQ(readBack.size(), 512u);
     ASSERT_TRUE(program->getUniformValue("u_PMatrix", &readBack));
-    EXPECT_EQ(readBack, std::vector<float>(GLProgram::getProjectionMatrix().m, GLProgram::getProjectionMatrix().m + 16));
+    EXPECT_EQ(readBack, std::vector<float>(GLProgram::getProjectionMatrix().m,
+                                           GLProgram::getProjectionMatrix().m + 16));
 }
 
 TEST_F(GLProgramTest, TexturesTakeUnitsAndAreHeldByTheState) {
@@ -282,12 +289,12 @@ TEST_F(GLProgramTest, SharedStatesPerProgramAndNewProgramsKeepCommonValues) {
 
     // Named cache states for a texture bind it to the default sampler.
     Texture2D* texture = makeTexture(2, 2);
-    GLProgramState* forTexture =
-        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, texture);
+    GLProgramState* forTexture = GLProgramState::getOrCreateWithGLProgramName(
+        GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, texture);
     ASSERT_NE(forTexture, nullptr);
     EXPECT_EQ(forTexture->getUniformValue(GLProgram::UNIFORM_NAME_SAMPLER0)->getTexture(), texture);
-    EXPECT_EQ(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
-                                                           texture),
+    EXPECT_EQ(GLProgramState::getOrCreateWithGLProgramName(
+                  GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, texture),
               forTexture);
     EXPECT_EQ(GLProgramState::getOrCreateWithGLProgramName("unknown"), nullptr);
 }

@@ -28,8 +28,9 @@ std::vector<unsigned char> samplePixels() {
     return p;
 }
 
-std::vector<unsigned char> encodeSimplePng(const std::vector<unsigned char>& pixels, int w, int h, png_uint_32 format,
-                                           const unsigned char* colormap = nullptr, int colormapEntries = 0) {
+std::vector<unsigned char> encodeSimplePng(const std::vector<unsigned char>& pixels, int w, int h,
+                                           png_uint_32 format, const unsigned char* colormap = nullptr,
+                                           int colormapEntries = 0) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(w);
@@ -90,8 +91,8 @@ TEST_F(ImageTest, PngColourTypesAllBecomeRgba) {
     } cases[] = {
         {"gray", encodeSimplePng(gray, 2, 2, PNG_FORMAT_GRAY), false, Color4B(128, 128, 128, 255)},
         {"gray+alpha", encodeSimplePng(grayAlpha, 2, 2, PNG_FORMAT_GA), true, Color4B(200, 200, 200, 0)},
-        {"palette with transparency", encodeSimplePng(indices, 2, 2, PNG_FORMAT_RGBA_COLORMAP, palette, 2), true,
-         Color4B(0, 255, 0, 0)},
+        {"palette with transparency", encodeSimplePng(indices, 2, 2, PNG_FORMAT_RGBA_COLORMAP, palette, 2),
+         true, Color4B(0, 255, 0, 0)},
     };
     for (const auto& c : cases) {
         Image image;
@@ -108,7 +109,8 @@ TEST_F(ImageTest, JpegIsSavedAsRgbAndDecodesClose) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x) {
             bool left = x < 8;
-            unsigned char px[] = {static_cast<unsigned char>(left ? 200 : 20), static_cast<unsigned char>(left ? 40 : 180),
+            unsigned char px[] = {static_cast<unsigned char>(left ? 200 : 20),
+                                  static_cast<unsigned char>(left ? 40 : 180),
                                   static_cast<unsigned char>(left ? 40 : 90), 77};
             pixels.insert(pixels.end(), px, px + 4);
         }
@@ -172,7 +174,8 @@ TEST_F(ImageTest, BadInputIsRejected) {
     };
     for (const auto& bytes : inputs) {
         Image image;
-        EXPECT_FALSE(image.initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        EXPECT_FALSE(
+            image.initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
         EXPECT_EQ(image.getData(), nullptr);
         EXPECT_EQ(image.getWidth(), 0);
         EXPECT_EQ(image.getBitPerPixel(), 0);

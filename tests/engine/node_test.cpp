@@ -126,7 +126,8 @@ TEST_F(NodeTest, TransformsAndConversions) {
         const Vec2 ar = c.nodePoint - n->getAnchorPointInPoints();
         expectNear(n->convertToWorldSpaceAR(ar), c.worldPoint, c.name);
         expectNear(n->convertToNodeSpaceAR(c.worldPoint), ar, c.name);
-        expectNear(PointApplyAffineTransform(c.nodePoint, n->getNodeToWorldAffineTransform()), c.worldPoint, c.name);
+        expectNear(PointApplyAffineTransform(c.nodePoint, n->getNodeToWorldAffineTransform()), c.worldPoint,
+                   c.name);
         root->removeFromParent();
     }
 }

@@ -21,7 +21,9 @@ struct TimerRun {
     bool operator==(const TimerRun& o) const { return frame == o.frame && elapsed == o.elapsed; }
 };
 
-std::ostream& operator<<(std::ostream& os, const TimerRun& r) { return os << "{frame " << r.frame << ", " << r.elapsed << "}"; }
+std::ostream& operator<<(std::ostream& os, const TimerRun& r) {
+    return os << "{frame " << r.frame << ", " << r.elapsed << "}";
+}
 
 class SchedulerTest : public ::testing::Test {
 protected:
@@ -64,7 +66,11 @@ TEST_F(SchedulerTest, RepeatIntervalAndDelayRules) {
          kRepeatForever,
          0.f,
          {{1, 0.25f}, {2, 0.25f}, {3, 0.25f}, {4, 0.25f}, {5, 0.25f}, {6, 0.25f}, {7, 0.25f}, {8, 0.25f}}},
-        {"an interval shorter than the frame catches up", 0.125f, 2, 0.f, {{1, 0.125f}, {1, 0.125f}, {2, 0.125f}}},
+        {"an interval shorter than the frame catches up",
+         0.125f,
+         2,
+         0.f,
+         {{1, 0.125f}, {1, 0.125f}, {2, 0.125f}}},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -105,15 +111,20 @@ TEST_F(SchedulerTest, FinishedOrCancelledTimersAreReplaced) {
 }
 
 TEST_F(SchedulerTest, LastRunMayScheduleItsOwnKeyAgain) {
-    // A retry loop: each run of the one-shot schedules the next one under the same key.
-    std::vector<int> runs;
-    std::function<void(float)> retry = [&](float) {
-        runs.push_back(frame);
-        if (runs.size() < 3) scheduler->schedule(retry, &target, 0.f, 0, 0.5f, false, "retry");
+    // A retry loop: each run of the one-shot schedules the next attempt, a new closure, under the
+    // same key; the new closure is the one that runs.
+    std::vector<std::pair<int, int>> runs;  // (attempt, frame)
+    std::function<void(int)> arm = [&](int attempt) {
+        scheduler->schedule(
+            [&, attempt](float) {
+                runs.emplace_back(attempt, frame);
+                if (attempt < 3) arm(attempt + 1);
+            },
+            &target, 0.f, 0, 0.5f, false, "retry");
     };
-    scheduler->schedule(retry, &target, 0.f, 0, 0.5f, false, "retry");
+    arm(1);
     step(10);
-    EXPECT_EQ(runs, (std::vector<int>{2, 4, 6}));
+    EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{1, 2}, {2, 4}, {3, 6}}));
 }
 
 TEST_F(SchedulerTest, CallbacksMayRemoveTimersAndTargets) {
@@ -139,8 +150,8 @@ TEST_F(SchedulerTest, CallbacksMayRemoveTimersAndTargets) {
 TEST_F(SchedulerTest, WorkAddedDuringAFrameStartsNextFrame) {
     std::vector<TimerRun> late;
     scheduler->schedule(
-        [&](float) { scheduler->schedule(recorder(&late), &target, 0.f, 0, 0.f, false, "late"); }, &target, 0.f, 0,
-        0.f, false, "early");
+        [&](float) { scheduler->schedule(recorder(&late), &target, 0.f, 0, 0.f, false, "late"); }, &target,
+        0.f, 0, 0.f, false, "early");
     step(2);
     EXPECT_EQ(late, (std::vector<TimerRun>{{2, 0.25f}}));
 }
@@ -177,9 +188,14 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityAndCanBeRemovedInFlight) {
         order.push_back("p-1");
         scheduler->unscheduleUpdate(&t1);
     });
-    scheduler->scheduleUpdate(&t4, 0, false, [&](float) { order.push_back("p0b"); });
+    // Replaces its own callback while it runs: the closure must survive until it returns.
+    std::string tag = "p0b";
+    scheduler->scheduleUpdate(&t4, 0, false, [&, tag](float) {
+        scheduler->scheduleUpdate(&t4, 0, false, [&](float) { order.push_back("p0b2"); });
+        order.push_back(tag);
+    });
     step(2);
-    EXPECT_EQ(order, (std::vector<std::string>{"p-1", "p0a", "p0b", "p-1", "p0a", "p0b"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"p-1", "p0a", "p0b", "p-1", "p0a", "p0b2"}));
     EXPECT_FALSE(scheduler->isUpdateScheduled(&t1));
 }
 

@@ -241,7 +241,7 @@ TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheEngineThread) {
     EXPECT_EQ(results["two.png"].texture->getPixelsWide(), 2);
     ASSERT_NE(results["three.png"].texture, nullptr);
     EXPECT_EQ(results["three.png"].texture->getPixelsWide(), 3);  // the .webp retry
-    EXPECT_EQ(results["missing.png"].texture, nullptr);          // no fallback in the background
+    EXPECT_EQ(results["missing.png"].texture, nullptr);           // no fallback in the background
     EXPECT_EQ(results["broken.png"].texture, nullptr);
     EXPECT_EQ(cache->getAsyncFailureCount(), 2);
     EXPECT_EQ(cache->getPendingAsyncCount(), 0);
@@ -274,7 +274,8 @@ TEST_F(TextureCacheTest, CallbackMayRemoveItsTexture) {
 TEST_F(TextureCacheTest, DestroyingTheCacheWithLoadsPendingIsSafe) {
     for (int i = 0; i < 20; ++i) asset("p" + std::to_string(i) + ".png", 16, 16);
     int called = 0;
-    for (int i = 0; i < 20; ++i) cache->addImageAsync("p" + std::to_string(i) + ".png", [&](Texture2D*) { ++called; });
+    for (int i = 0; i < 20; ++i)
+        cache->addImageAsync("p" + std::to_string(i) + ".png", [&](Texture2D*) { ++called; });
     TextureCache::destroyInstance();
     cache = TextureCache::getInstance();
     for (int frame = 0; frame < 5; ++frame) Director::getInstance()->mainLoop(1.f / 60.f);

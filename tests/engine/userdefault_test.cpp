@@ -56,7 +56,8 @@ TEST_F(UserDefaultTest, EveryTypeSurvivesARestartUnchanged) {
     };
     for (size_t i = 0; i < std::size(ints); ++i) store->setIntegerForKey("i" + std::to_string(i), ints[i]);
     for (size_t i = 0; i < std::size(floats); ++i) store->setFloatForKey("f" + std::to_string(i), floats[i]);
-    for (size_t i = 0; i < std::size(doubles); ++i) store->setDoubleForKey("d" + std::to_string(i), doubles[i]);
+    for (size_t i = 0; i < std::size(doubles); ++i)
+        store->setDoubleForKey("d" + std::to_string(i), doubles[i]);
     for (size_t i = 0; i < std::size(texts); ++i) store->setStringForKey("s" + std::to_string(i), texts[i]);
     store->setBoolForKey("yes", true);
     store->setBoolForKey("no", false);
@@ -65,7 +66,8 @@ TEST_F(UserDefaultTest, EveryTypeSurvivesARestartUnchanged) {
     ASSERT_TRUE(store->flush());
 
     store = restart();
-    for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(store->getIntegerForKey("i" + std::to_string(i), 99), ints[i]);
+    for (size_t i = 0; i < std::size(ints); ++i)
+        EXPECT_EQ(store->getIntegerForKey("i" + std::to_string(i), 99), ints[i]);
     for (size_t i = 0; i < std::size(floats); ++i)
         EXPECT_EQ(store->getFloatForKey("f" + std::to_string(i), 99.f), floats[i]) << i;
     for (size_t i = 0; i < std::size(doubles); ++i)
@@ -164,7 +166,8 @@ TEST_F(UserDefaultTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(store->getIntegerForKey("beta", -1), -1) << c.what;
         EXPECT_TRUE(capture.contains("UserDefault")) << c.what;
         EXPECT_FALSE(sandbox.writable.exists("UserDefault.kv")) << c.what;
-        std::string aside = asideCount == 0 ? "UserDefault.kv.corrupt" : "UserDefault.kv.corrupt." + std::to_string(asideCount);
+        std::string aside = asideCount == 0 ? "UserDefault.kv.corrupt"
+                                            : "UserDefault.kv.corrupt." + std::to_string(asideCount);
         EXPECT_EQ(sandbox.writable.read(aside), c.contents) << c.what;  // kept, not deleted
         ++asideCount;
         UserDefault::destroyInstance();

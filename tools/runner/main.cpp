@@ -21,7 +21,9 @@ namespace {
 
 std::atomic<bool> g_stopSignal{false};
 
-void onSignal(int) { g_stopSignal = true; }
+void onSignal(int) {
+    g_stopSignal = true;
+}
 
 struct Options {
     std::string assets;
@@ -154,7 +156,8 @@ int main(int argc, char** argv) {
     if (!options.assets.empty()) {
         // Not fatal: an application that needs package files fails on its own when they are missing.
         if (!isDirectory(options.assets))
-            std::fprintf(stderr, "game_runner: warning: asset folder '%s' does not exist\n", options.assets.c_str());
+            std::fprintf(stderr, "game_runner: warning: asset folder '%s' does not exist\n",
+                         options.assets.c_str());
         files->setAssetsPath(options.assets);
     }
     if (!options.writable.empty()) {
@@ -177,8 +180,8 @@ int main(int argc, char** argv) {
     if (app) app->initGLContextAttrs();
     Director* director = Director::getInstance();
     if (!director->getOpenGLView()) {
-        GLView* view = GLView::createWithRect("game", Rect(0, 0, static_cast<float>(options.width),
-                                                            static_cast<float>(options.height)));
+        GLView* view = GLView::createWithRect(
+            "game", Rect(0, 0, static_cast<float>(options.width), static_cast<float>(options.height)));
         director->setOpenGLView(view);
     }
     if (app && !app->applicationDidFinishLaunching()) {
@@ -215,8 +218,9 @@ int main(int argc, char** argv) {
         ++frame;
         if (options.seconds >= 0) {
             const double elapsed =
-                options.fast ? gameTime
-                             : std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+                options.fast
+                    ? gameTime
+                    : std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             if (elapsed >= options.seconds) break;
         }
     }

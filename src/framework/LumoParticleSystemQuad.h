@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/2d/NodeDrawCommand.h"
+#include "engine/2d/QuadTypes.h"
+#include "engine/renderer/GLConstants.h"
+#include "framework/LumoParticleSystem.h"
+
+namespace engine {
+class EventListenerCustom;
+class SpriteFrame;
+}  // namespace engine
+
+// The drawable form of LumoParticleSystem: one quad per live particle, of the particle's width
+// and height, turned by its rotation, at its depth, coloured by the particle and by the node's
+// displayed colour and opacity, and textured with the animation frame the particle is on.
+//
+// Frames are sprite frames of one texture (the first one given); up to MAX_FRAMES are kept and
+// further ones are ignored. A trimmed frame covers, inside the particle's box, the part it
+// covered in its untrimmed picture (its corner factors).
+class LumoParticleSystemQuad : public LumoParticleSystem {
+public:
+    static constexpr int MAX_FRAMES = 100;
+
+    // One registered frame: corner factors, then texture coordinates.
+    struct FrameRecord {
+        float left = 0.f, right = 0.f, bottom = 0.f, top = 0.f;
+        engine::Tex2F bl, br, tl, tr;
+    };
+
+    // 150 particles, nothing configured.
+    static LumoParticleSystemQuad* create();
+    static LumoParticleSystemQuad* create(const std::string& plistFile);
+    static LumoParticleSystemQuad* create(const engine::ValueMap& dictionary);
+    static LumoParticleSystemQuad* createWithTotalParticles(int numberOfParticles);
+    static LumoParticleSystemQuad* createWithJsonString(const std::string& json);
+    static LumoParticleSystemQuad* createWithJsonFile(const std::string& path);
+
+    bool initWithTotalParticles(int numberOfParticles) override;
+    std::string getDescription() const override;
+
+    // The frame of that name from the frame cache, else (with
+    // EngineConfig::getAutoAddSingleImage2Cache) a frame of the whole picture of that name, added
+    // to the cache. A name that gives no frame registers nothing.
+    void addSpriteFrame(const std::string& frameName);
+    void addSpriteFrame(engine::SpriteFrame* frame);
+    // Takes the texture when the system has none yet, then registers the rectangle (points) as a
+    // frame: `rotated` for a rectangle stored turned in the texture, `offset` and `untrimmedSize`
+    // placing a trimmed rectangle in its original picture.
+    void setTextureWithRect(engine::Texture2D* texture, const engine::Rect& rect, bool rotated,
+                            const engine::Vec2& offset, const engine::Size& untrimmedSize);
+    // Registers a frame that shows the whole texture.
+    void setTexture(engine::Texture2D* texture) override;
+
+    void setTotalParticles(int totalParticles) override;
+    void setBatchNode(engine::ParticleBatchNode* batchNode) override;
+
+    void updateParticleQuads() override;
+    // Uploads the quads of the particle total into the vertex buffer.
+    void postStep() override;
+    void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
+
+    const FrameRecord& getFrameRecord(int index) const { return _frames[static_cast<size_t>(index)]; }
+    const std::vector<engine::V3F_C4B_T2F_Quad>& getQuads() const { return _quads; }
+    const std::vector<uint16_t>& getIndices() const { return _indices; }
+    const std::vector<engine::V3F_C4B_T2F_Quad>& getVertexBuffer() const { return _vertexBuffer; }
+    // GL names of the vertex array object and the two buffers (0 while batched).
+    engine::GLuint getVAOName() const { return _vao; }
+    engine::GLuint getVertexBufferName() const { return _buffersVBO[0]; }
+    engine::GLuint getIndexBufferName() const { return _buffersVBO[1]; }
+
+    static const char* EVENT_RENDERER_RECREATED;
+
+protected:
+    LumoParticleSystemQuad();
+    ~LumoParticleSystemQuad() override;
+
+    bool allocMemory(int count);
+    void releaseMemory();
+    void initIndices();
+    void setupVBOandVAO();
+    void deleteGLObjects();
+    void listenRendererRecreated();
+    engine::V3F_C4B_T2F_Quad* targetQuads(size_t* count);
+
+    std::vector<engine::V3F_C4B_T2F_Quad> _quads;
+    std::vector<uint16_t> _indices;
+    std::vector<engine::V3F_C4B_T2F_Quad> _vertexBuffer;
+    engine::GLuint _vao = 0;
+    engine::GLuint _buffersVBO[2] = {0, 0};
+    engine::NodeDrawCommand _quadCommand{engine::RenderCommand::Type::QUAD};
+    engine::EventListenerCustom* _rendererRecreatedListener = nullptr;
+    std::array<FrameRecord, MAX_FRAMES> _frames{};
+};

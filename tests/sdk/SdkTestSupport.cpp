@@ -1,0 +1,87 @@
+#include "SdkTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "engine/jni/JniHelper.h"
+#include "engine/platform/FileUtils.h"
+#include "sdk/platform/QuorvelFile.h"
+
+using engine::JniHelper;
+
+namespace sdk_test {
+
+namespace {
+
+const char* const kHost = "gamehost/Host";
+const char* const kPlatform = "a/a/a/platform";
+
+std::string makeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sdk_tests_XXXXXX").string();
+    char* dir = mkdtemp(pattern.data());
+    return dir ? std::string(dir) + "/" : std::string();
+}
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        engine::FileUtils::getInstance()->setWritablePath(writableDir() + "writable/");
+        engine::FileUtils::getInstance()->setAssetsPath(writableDir() + "assets/");
+        std::filesystem::create_directories(writableDir() + "assets");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(writableDir(), ec);
+    }
+};
+
+const bool registered = (::testing::AddGlobalTestEnvironment(new Environment), true);
+
+}  // namespace
+
+const std::string& writableDir() {
+    static const std::string dir = makeTempDir();
+    return dir;
+}
+
+std::string freshDir(const std::string& name) {
+    const std::string dir = writableDir() + name;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+bool startJvm() {
+    static const bool started = [] {
+        engine::HostJvmConfig config;
+        config.writableDir = writableDir() + "java";
+        std::filesystem::create_directories(config.writableDir);
+        return JniHelper::startHostJvm(config);
+    }();
+    return started;
+}
+
+void resetJavaSide() {
+    JniHelper::restoreHidden();
+    JniHelper::callStaticVoidMethod(kHost, "reset");
+    JniHelper::callStaticVoidMethod(kPlatform, "clearKeyStore");
+    QuorvelFile::destroyInstance();
+}
+
+void restartJavaSide() {
+    JniHelper::callStaticVoidMethod(kPlatform, "reloadKeyStore");
+    QuorvelFile::destroyInstance();
+}
+
+std::string lastCall(const std::string& name) { return JniHelper::callStaticStringMethod(kHost, "lastCall", name); }
+
+int countCalls(const std::string& name) { return JniHelper::callStaticIntMethod(kHost, "countCalls", name); }
+
+void setAnswer(const std::string& name, const std::string& value) {
+    JniHelper::callStaticVoidMethod(kHost, "setAnswer", name, value);
+}
+
+}  // namespace sdk_test

@@ -1,0 +1,106 @@
+#pragma once
+
+// Shared pieces of the SDK tests: the temporary writable folder, the host JVM, a loopback HTTP
+// server with per-test routes, and frame stepping.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/Director.h"
+
+namespace sdk_test {
+
+// Temporary writable folder of this run (ends with "/"); the engine's writable path points here.
+const std::string& writableDir();
+// A fresh empty folder below writableDir().
+std::string freshDir(const std::string& name);
+
+// Starts the host JVM once per process; false when it cannot run.
+bool startJvm();
+// Clears the Java side's records, answers and key store, and forgets the SDK's key-store caches.
+void resetJavaSide();
+// As after an app restart: the Java key store is read again from its file and the caches of
+// the SDK records are dropped.
+void restartJavaSide();
+
+// Calls recorded by the host Java side.
+std::string lastCall(const std::string& name);
+int countCalls(const std::string& name);
+void setAnswer(const std::string& name, const std::string& value);
+
+// One frame of `dt` seconds.
+inline void frame(float dt = 1.f / 60.f) { engine::Director::getInstance()->mainLoop(dt); }
+
+// Runs frames of zero length (no timer advances) until `done` holds or about five seconds of
+// real time have passed, so replies of the network threads reach the engine thread.
+inline bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000; ++i) {
+        if (done()) return true;
+        frame(0.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// Advances game time by `seconds` in frames of 1/60 s.
+inline void advance(float seconds) {
+    const int frames = static_cast<int>(seconds * 60.f + 0.5f);
+    for (int i = 0; i < frames; ++i) frame();
+}
+
+// An HTTP server on 127.0.0.1; routes are added per test and every request is counted by path.
+class LoopbackServer {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    LoopbackServer() {
+        _server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            ++_hits[request.path];
+            _requests.push_back(request.method + " " + request.target + (request.body.empty() ? "" : " " + request.body));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        _port = _server.bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+        while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LoopbackServer() {
+        _server.stop();
+        _thread.join();
+    }
+
+    void get(const std::string& pattern, Handler handler) { _server.Get(pattern, std::move(handler)); }
+    void post(const std::string& pattern, Handler handler) { _server.Post(pattern, std::move(handler)); }
+
+    std::string host() const { return "127.0.0.1:" + std::to_string(_port); }
+    std::string url(const std::string& path) const { return "http://" + host() + path; }
+    int port() const { return _port; }
+
+    int hits(const std::string& path) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _hits[path];
+    }
+    // "METHOD target[ body]" of every request, in arrival order.
+    std::vector<std::string> requests() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _requests;
+    }
+
+private:
+    httplib::Server _server;
+    std::thread _thread;
+    int _port = 0;
+    std::mutex _mutex;
+    std::map<std::string, int> _hits;
+    std::vector<std::string> _requests;
+};
+
+}  // namespace sdk_test
