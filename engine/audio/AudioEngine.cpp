@@ -216,7 +216,8 @@ AudioEngine::AudioState AudioEngine::getState(int audioID) {
     return inst ? inst->state : AudioState::ERROR;
 }
 
-void AudioEngine::setFinishCallback(int audioID, const std::function<void(int, const std::string&)>& callback) {
+void AudioEngine::setFinishCallback(int audioID,
+                                    const std::function<void(int, const std::string&)>& callback) {
     if (Instance* inst = findInstance(audioID)) inst->finishCallback = callback;
 }
 

@@ -122,7 +122,8 @@ bool parseMpegFrame(const unsigned char* h, int* length, int* samples, int* samp
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},  // layer I
         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},       // layers II and III
     };
-    static const int kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    static const int kRates[4][3] = {
+        {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
 
     bool mpeg1 = version == 3;
     int layerIndex = 3 - layer;  // 0: I, 1: II, 2: III
@@ -149,7 +150,8 @@ AudioFileInfo probeMp3(const unsigned char* bytes, size_t size) {
     size_t pos = 0;
     if (startsWith(bytes, size, "ID3")) {
         if (size < 10) return info;
-        size_t tagSize = (static_cast<size_t>(bytes[6] & 0x7F) << 21) | (static_cast<size_t>(bytes[7] & 0x7F) << 14) |
+        size_t tagSize = (static_cast<size_t>(bytes[6] & 0x7F) << 21) |
+                         (static_cast<size_t>(bytes[7] & 0x7F) << 14) |
                          (static_cast<size_t>(bytes[8] & 0x7F) << 7) | static_cast<size_t>(bytes[9] & 0x7F);
         pos = 10 + tagSize + ((bytes[5] & 0x10) ? 10 : 0);
     }

@@ -241,12 +241,24 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string&
             if (!ZipUtils::inflateMemory(deflated, pixels, kMaxInlineImageBytes)) return false;
             auto* image = new (std::nothrow) Image();
             if (!image) return false;
-            const bool decoded =
-                image->initWithImageData(reinterpret_cast<const unsigned char*>(pixels.data()), pixels.size());
-            if (decoded) texture = TextureCache::getInstance()->addImage(image, _plistFile + textureName);
+            const std::string key = _plistFile + textureName;
+            if (image->initWithImageData(reinterpret_cast<const unsigned char*>(pixels.data()), pixels.size())) {
+                if (!key.empty()) {
+                    texture = TextureCache::getInstance()->addImage(image, key);
+                    if (texture) texture->retain();
+                } else {
+                    // A dictionary given in code, without a file or texture name: nothing to cache it under.
+                    texture = new (std::nothrow) Texture2D();
+                    if (texture && !texture->initWithImage(image)) {
+                        texture->release();
+                        texture = nullptr;
+                    }
+                }
+            }
             image->release();
             if (!texture) return false;
             setTexture(texture);
+            texture->release();
         }
 
         _yCoordFlipped = dict.count("yCoordFlipped") ? readInt(dict, "yCoordFlipped") : 1;

@@ -24,9 +24,13 @@ bool ActionFrameIndex::initWithDuration(float duration, unsigned char from, unsi
     return true;
 }
 
-ActionFrameIndex* ActionFrameIndex::clone() const { return create(_duration, _from, _to); }
+ActionFrameIndex* ActionFrameIndex::clone() const {
+    return create(_duration, _from, _to);
+}
 
-ActionFrameIndex* ActionFrameIndex::reverse() const { return nullptr; }
+ActionFrameIndex* ActionFrameIndex::reverse() const {
+    return nullptr;
+}
 
 void ActionFrameIndex::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

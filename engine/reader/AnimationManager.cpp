@@ -64,7 +64,9 @@ TimelineValue& TimelineValue::operator=(const TimelineValue& other) {
     return *this;
 }
 
-TimelineValue::~TimelineValue() { safeRelease(_frame); }
+TimelineValue::~TimelineValue() {
+    safeRelease(_frame);
+}
 
 void TimelineValue::setFrame(SpriteFrame* frame) {
     safeRetain(frame);
@@ -74,7 +76,9 @@ void TimelineValue::setFrame(SpriteFrame* frame) {
 
 namespace {
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::max(0.f, std::min(255.f, v)))); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::max(0.f, std::min(255.f, v))));
+}
 
 bool isInterpolated(TimelineProperty property) {
     return property != TimelineProperty::VISIBLE && property != TimelineProperty::SPRITE_FRAME &&
@@ -119,7 +123,8 @@ void applyValue(Node* node, TimelineProperty property, const TimelineValue& valu
             }
             break;
         case TimelineProperty::FRAME_INDEX:
-            if (auto* indexed = dynamic_cast<FrameIndexable*>(node)) indexed->setFrameIndex(int(value.number));
+            if (auto* indexed = dynamic_cast<FrameIndexable*>(node))
+                indexed->setFrameIndex(int(value.number));
             break;
     }
 }
@@ -175,7 +180,8 @@ public:
     }
 
     PropertyTween* clone() const override {
-        return create(_duration, _property, _fromCurrent ? nullptr : &_from, _to, _rootContainerSize, _isRoot);
+        return create(_duration, _property, _fromCurrent ? nullptr : &_from, _to, _rootContainerSize,
+                      _isRoot);
     }
     PropertyTween* reverse() const override { return nullptr; }
 
@@ -283,7 +289,9 @@ AnimationManager::SoundPlayer& soundPlayer() {
     return player;
 }
 
-int playThroughAudioEngine(const std::string& file) { return AudioEngine::play2d(file, false, 1.0f); }
+int playThroughAudioEngine(const std::string& file) {
+    return AudioEngine::play2d(file, false, 1.0f);
+}
 
 }  // namespace
 
@@ -312,7 +320,8 @@ void AnimationManager::setChainedSequenceId(int sequenceId, int nextSequenceId) 
     _sequences[size_t(sequenceId)].chainedSequenceId = nextSequenceId;
 }
 
-void AnimationManager::setCallbackSelector(int sequenceId, size_t index, Ref* target, SEL_CallFuncN selector) {
+void AnimationManager::setCallbackSelector(int sequenceId, size_t index, Ref* target,
+                                           SEL_CallFuncN selector) {
     if (sequenceId < 0 || size_t(sequenceId) >= _sequences.size()) return;
     auto& callbacks = _sequences[size_t(sequenceId)].callbacks;
     if (index >= callbacks.size()) return;
@@ -388,7 +397,8 @@ void AnimationManager::runAnimationsForSequenceNamed(const std::string& name) {
     runAnimationsForSequenceNamedTweenDuration(name, 0.f);
 }
 
-void AnimationManager::runAnimationsForSequenceNamedTweenDuration(const std::string& name, float tweenDuration) {
+void AnimationManager::runAnimationsForSequenceNamedTweenDuration(const std::string& name,
+                                                                  float tweenDuration) {
     const int id = getSequenceId(name);
     if (id == -1) {
         log("timeline \"%s\" not found", name.c_str());
@@ -401,15 +411,17 @@ void AnimationManager::setProperty(Node* node, TimelineProperty property, const 
                                    float tweenDuration) {
     const bool isRoot = node == _rootNode;
     if (tweenDuration > 0.f && isInterpolated(property)) {
-        node->runAction(PropertyTween::create(tweenDuration, property, nullptr, value, _rootContainerSize, isRoot));
+        node->runAction(
+            PropertyTween::create(tweenDuration, property, nullptr, value, _rootContainerSize, isRoot));
         return;
     }
-    const Size parentSize = (isRoot || !node->getParent()) ? _rootContainerSize : node->getParent()->getContentSize();
+    const Size parentSize =
+        (isRoot || !node->getParent()) ? _rootContainerSize : node->getParent()->getContentSize();
     applyValue(node, property, value, parentSize);
 }
 
-void AnimationManager::runTrack(Node* node, TimelineProperty property, const std::vector<TimelineKeyframe>& keyframes,
-                                float tweenDuration) {
+void AnimationManager::runTrack(Node* node, TimelineProperty property,
+                                const std::vector<TimelineKeyframe>& keyframes, float tweenDuration) {
     if (keyframes.size() < 2) return;
     const bool isRoot = node == _rootNode;
     const Size containerSize = _rootContainerSize;
@@ -421,13 +433,13 @@ void AnimationManager::runTrack(Node* node, TimelineProperty property, const std
         const TimelineKeyframe& to = keyframes[i + 1];
         const float duration = std::max(0.f, to.time - from.time);
         if (property == TimelineProperty::FRAME_INDEX && from.easing != TimelineEasing::INSTANT) {
-            actions.push_back(withEasing(ActionFrameIndex::create(duration, toByte(from.value.number),
-                                                                  toByte(to.value.number)),
-                                         from.easing, from.easingOpt));
+            actions.push_back(withEasing(
+                ActionFrameIndex::create(duration, toByte(from.value.number), toByte(to.value.number)),
+                from.easing, from.easingOpt));
         } else if (isInterpolated(property) && from.easing != TimelineEasing::INSTANT) {
             actions.push_back(withEasing(
-                PropertyTween::create(duration, property, &from.value, to.value, containerSize, isRoot), from.easing,
-                from.easingOpt));
+                PropertyTween::create(duration, property, &from.value, to.value, containerSize, isRoot),
+                from.easing, from.easingOpt));
         } else {
             const TimelineValue value = to.value;
             actions.push_back(DelayTime::create(duration));
@@ -475,10 +487,9 @@ void AnimationManager::runAnimationsForSequenceIdTweenDuration(int sequenceId, f
         if (!callback.target || !callback.selector) continue;
         Ref* target = callback.target;
         SEL_CallFuncN selector = callback.selector;
-        _rootNode->runAction(Sequence::create(DelayTime::create(callback.time + tweenDuration),
-                                              CallFuncN::create([target, selector](Node* node) {
-                                                  (target->*selector)(node);
-                                              })));
+        _rootNode->runAction(Sequence::create(
+            DelayTime::create(callback.time + tweenDuration),
+            CallFuncN::create([target, selector](Node* node) { (target->*selector)(node); })));
     }
     for (const auto& sound : sequence.sounds) {
         const std::string file = sound.file;
@@ -509,7 +520,9 @@ void AnimationManager::sequenceCompleted() {
 
 // --- sounds ------------------------------------------------------------------------------------
 
-void AnimationManager::setSoundPlayer(const SoundPlayer& player) { soundPlayer() = player; }
+void AnimationManager::setSoundPlayer(const SoundPlayer& player) {
+    soundPlayer() = player;
+}
 
 void AnimationManager::playTimelineSound(const std::string& file) {
     if (!EngineConfig::getCCBAudioEnable()) return;

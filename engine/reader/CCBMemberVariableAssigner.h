@@ -20,7 +20,8 @@ public:
         return false;
     }
     // `target` is the node that carries the property.
-    virtual bool onAssignCCBCustomProperty(Ref* target, const std::string& memberVariableName, const Value& value) {
+    virtual bool onAssignCCBCustomProperty(Ref* target, const std::string& memberVariableName,
+                                           const Value& value) {
         (void)target, (void)memberVariableName, (void)value;
         return false;
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/ui/Control.h"
 
 namespace engine {
 
@@ -13,6 +14,11 @@ public:
     virtual ~CCBSelectorResolver() = default;
 
     virtual SEL_MenuHandler onResolveCCBCCMenuItemSelector(Ref* target, const std::string& selectorName) {
+        (void)target, (void)selectorName;
+        return nullptr;
+    }
+    virtual extension::Control::Handler onResolveCCBCCControlSelector(Ref* target,
+                                                                      const std::string& selectorName) {
         (void)target, (void)selectorName;
         return nullptr;
     }

@@ -15,11 +15,13 @@ NodeLoader* NodeLoader::create() {
     return loader;
 }
 
-Node* NodeLoader::createNode(Node*, SceneReader*) { return Node::create(); }
+Node* NodeLoader::createNode(Node*, SceneReader*) {
+    return Node::create();
+}
 
 void NodeLoader::unexpectedProperty(const std::string& name, SceneReader* reader) const {
-    log("scene file %s: unexpected property \"%s\" skipped", reader ? reader->getCurrentFileName().c_str() : "",
-        name.c_str());
+    log("scene file %s: unexpected property \"%s\" skipped",
+        reader ? reader->getCurrentFileName().c_str() : "", name.c_str());
 }
 
 void NodeLoader::handlePositionProperty(Node* node, Node*, const std::string& name, const Vec2& position,
@@ -62,7 +64,8 @@ void NodeLoader::handleScaleProperty(Node* node, Node*, const std::string& name,
     }
 }
 
-void NodeLoader::handleFloatProperty(Node* node, Node*, const std::string& name, float value, SceneReader* reader) {
+void NodeLoader::handleFloatProperty(Node* node, Node*, const std::string& name, float value,
+                                     SceneReader* reader) {
     if (name == "rotation") {
         node->setRotation(value);
     } else if (name == "rotationX") {
@@ -74,7 +77,8 @@ void NodeLoader::handleFloatProperty(Node* node, Node*, const std::string& name,
     }
 }
 
-void NodeLoader::handleIntegerProperty(Node* node, Node*, const std::string& name, int value, SceneReader* reader) {
+void NodeLoader::handleIntegerProperty(Node* node, Node*, const std::string& name, int value,
+                                       SceneReader* reader) {
     if (name == "tag") {
         node->setTag(value);
     } else {
@@ -91,7 +95,8 @@ void NodeLoader::handleByteProperty(Node* node, Node*, const std::string& name, 
     }
 }
 
-void NodeLoader::handleCheckProperty(Node* node, Node*, const std::string& name, bool value, SceneReader* reader) {
+void NodeLoader::handleCheckProperty(Node* node, Node*, const std::string& name, bool value,
+                                     SceneReader* reader) {
     if (name == "visible") {
         node->setVisible(value);
     } else if (name == "ignoreAnchorPointForPosition") {
@@ -101,7 +106,8 @@ void NodeLoader::handleCheckProperty(Node* node, Node*, const std::string& name,
     }
 }
 
-void NodeLoader::handleFloatVarProperty(Node*, Node*, const std::string& name, float, float, SceneReader* reader) {
+void NodeLoader::handleFloatVarProperty(Node*, Node*, const std::string& name, float, float,
+                                        SceneReader* reader) {
     unexpectedProperty(name, reader);
 }
 
@@ -114,8 +120,8 @@ void NodeLoader::handleColor3Property(Node* node, Node*, const std::string& name
     }
 }
 
-void NodeLoader::handleColor4VarProperty(Node*, Node*, const std::string& name, const Color4F&, const Color4F&,
-                                         SceneReader* reader) {
+void NodeLoader::handleColor4VarProperty(Node*, Node*, const std::string& name, const Color4F&,
+                                         const Color4F&, SceneReader* reader) {
     unexpectedProperty(name, reader);
 }
 
@@ -133,7 +139,8 @@ void NodeLoader::handleSpriteFrameProperty(Node*, Node*, const std::string& name
     unexpectedProperty(name, reader);
 }
 
-void NodeLoader::handleTextureProperty(Node*, Node*, const std::string& name, Texture2D*, SceneReader* reader) {
+void NodeLoader::handleTextureProperty(Node*, Node*, const std::string& name, Texture2D*,
+                                       SceneReader* reader) {
     unexpectedProperty(name, reader);
 }
 
@@ -147,6 +154,11 @@ void NodeLoader::handleMenuSelectorProperty(Node*, Node*, const std::string& nam
     unexpectedProperty(name, reader);
 }
 
+void NodeLoader::handleControlSelectorProperty(Node*, Node*, const std::string& name, const ControlSelector&,
+                                               SceneReader* reader) {
+    unexpectedProperty(name, reader);
+}
+
 void NodeLoader::handleSceneFileProperty(Node*, Node*, const std::string& name, Node*, SceneReader* reader) {
     unexpectedProperty(name, reader);
 }
@@ -157,6 +169,8 @@ LayerLoader* LayerLoader::create() {
     return loader;
 }
 
-Node* LayerLoader::createNode(Node*, SceneReader*) { return Layer::create(); }
+Node* LayerLoader::createNode(Node*, SceneReader*) {
+    return Layer::create();
+}
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/ui/Control.h"
 
 namespace engine {
 
@@ -17,6 +18,15 @@ struct MenuSelector {
     std::string name;
     Ref* target = nullptr;  // the document root or the owner (not retained)
     SEL_MenuHandler selector = nullptr;
+};
+
+// A control selector of a scene file, resolved to its target's handler, with the events (bits of
+// extension::Control::EventType) it is registered for.
+struct ControlSelector {
+    std::string name;
+    Ref* target = nullptr;  // the document root or the owner (not retained)
+    extension::Control::Handler selector = nullptr;
+    int events = 0;
 };
 
 // Creates the nodes of one kind for the scene-file reader and applies their properties. The
@@ -34,8 +44,8 @@ public:
 
     // --- property handlers ----------------------------------------------------------------------
     // "position" (in the parent's points, already resolved from its corner and units).
-    virtual void handlePositionProperty(Node* node, Node* parent, const std::string& name, const Vec2& position,
-                                        SceneReader* reader);
+    virtual void handlePositionProperty(Node* node, Node* parent, const std::string& name,
+                                        const Vec2& position, SceneReader* reader);
     // "anchorPoint", "skew".
     virtual void handlePointProperty(Node* node, Node* parent, const std::string& name, const Vec2& point,
                                      SceneReader* reader);
@@ -62,23 +72,26 @@ public:
     // "color".
     virtual void handleColor3Property(Node* node, Node* parent, const std::string& name, const Color3B& color,
                                       SceneReader* reader);
-    virtual void handleColor4VarProperty(Node* node, Node* parent, const std::string& name, const Color4F& color,
-                                         const Color4F& variance, SceneReader* reader);
+    virtual void handleColor4VarProperty(Node* node, Node* parent, const std::string& name,
+                                         const Color4F& color, const Color4F& variance, SceneReader* reader);
     virtual void handleFlipProperty(Node* node, Node* parent, const std::string& name, bool flipX, bool flipY,
                                     SceneReader* reader);
     virtual void handleBlendFuncProperty(Node* node, Node* parent, const std::string& name,
                                          const BlendFunc& blendFunc, SceneReader* reader);
     // `frame` is null when the file's frame could not be found (nor the fallback picture).
-    virtual void handleSpriteFrameProperty(Node* node, Node* parent, const std::string& name, SpriteFrame* frame,
-                                           SceneReader* reader);
+    virtual void handleSpriteFrameProperty(Node* node, Node* parent, const std::string& name,
+                                           SpriteFrame* frame, SceneReader* reader);
     // `texture` is null when the picture could not be loaded.
     virtual void handleTextureProperty(Node* node, Node* parent, const std::string& name, Texture2D* texture,
                                        SceneReader* reader);
-    virtual void handleStringProperty(Node* node, Node* parent, const std::string& name, const std::string& value,
-                                      SceneReader* reader);
+    virtual void handleStringProperty(Node* node, Node* parent, const std::string& name,
+                                      const std::string& value, SceneReader* reader);
     // Called only for a selector that resolved.
     virtual void handleMenuSelectorProperty(Node* node, Node* parent, const std::string& name,
                                             const MenuSelector& selector, SceneReader* reader);
+    // Called only for a selector that resolved.
+    virtual void handleControlSelectorProperty(Node* node, Node* parent, const std::string& name,
+                                               const ControlSelector& selector, SceneReader* reader);
     // `fileRoot` is the root of the sub-scene file (not yet added anywhere).
     virtual void handleSceneFileProperty(Node* node, Node* parent, const std::string& name, Node* fileRoot,
                                          SceneReader* reader);

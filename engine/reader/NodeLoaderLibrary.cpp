@@ -6,6 +6,7 @@
 
 #include "engine/reader/NodeLoader.h"
 #include "engine/reader/NodeLoaders.h"
+#include "engine/reader/WidgetLoaders.h"
 
 namespace engine {
 
@@ -31,7 +32,9 @@ NodeLoaderLibrary* NodeLoaderLibrary::createDefault() {
     return library;
 }
 
-NodeLoaderLibrary::~NodeLoaderLibrary() { purge(); }
+NodeLoaderLibrary::~NodeLoaderLibrary() {
+    purge();
+}
 
 void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("Node", NodeLoader::create());
@@ -43,6 +46,7 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("Scale9Sprite", Scale9SpriteLoader::create());
     registerNodeLoader("SceneFile", SceneFileLoader::create());
     registerNodeLoader("ParticleSystemQuad", ParticleSystemQuadLoader::create());
+    registerWidgetNodeLoaders(this);
     for (const auto& added : addedDefaults()) registerNodeLoader(added.first, added.second);
 }
 

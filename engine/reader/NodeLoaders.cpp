@@ -14,11 +14,11 @@
 
 namespace engine {
 
-#define ENGINE_LOADER_CREATE(Loader)               \
-    Loader* Loader::create() {                     \
+#define ENGINE_LOADER_CREATE(Loader)                \
+    Loader* Loader::create() {                      \
         auto* loader = new (std::nothrow) Loader(); \
-        if (loader) loader->autorelease();         \
-        return loader;                             \
+        if (loader) loader->autorelease();          \
+        return loader;                              \
     }
 
 ENGINE_LOADER_CREATE(LayerColorLoader)
@@ -33,7 +33,9 @@ ENGINE_LOADER_CREATE(ParticleSystemQuadLoader)
 
 // --- colour layer ------------------------------------------------------------------------------
 
-Node* LayerColorLoader::createNode(Node*, SceneReader*) { return LayerColor::create(); }
+Node* LayerColorLoader::createNode(Node*, SceneReader*) {
+    return LayerColor::create();
+}
 
 void LayerColorLoader::handleBlendFuncProperty(Node* node, Node* parent, const std::string& name,
                                                const BlendFunc& blendFunc, SceneReader* reader) {
@@ -46,10 +48,12 @@ void LayerColorLoader::handleBlendFuncProperty(Node* node, Node* parent, const s
 
 // --- sprite ------------------------------------------------------------------------------------
 
-Node* SpriteLoader::createNode(Node*, SceneReader*) { return Sprite::create(); }
+Node* SpriteLoader::createNode(Node*, SceneReader*) {
+    return Sprite::create();
+}
 
-void SpriteLoader::handleSpriteFrameProperty(Node* node, Node* parent, const std::string& name, SpriteFrame* frame,
-                                             SceneReader* reader) {
+void SpriteLoader::handleSpriteFrameProperty(Node* node, Node* parent, const std::string& name,
+                                             SpriteFrame* frame, SceneReader* reader) {
     if (name == "displayFrame") {
         if (frame) static_cast<Sprite*>(node)->setSpriteFrame(frame);
     } else {
@@ -57,8 +61,8 @@ void SpriteLoader::handleSpriteFrameProperty(Node* node, Node* parent, const std
     }
 }
 
-void SpriteLoader::handleFlipProperty(Node* node, Node* parent, const std::string& name, bool flipX, bool flipY,
-                                      SceneReader* reader) {
+void SpriteLoader::handleFlipProperty(Node* node, Node* parent, const std::string& name, bool flipX,
+                                      bool flipY, SceneReader* reader) {
     if (name == "flip") {
         static_cast<Sprite*>(node)->setFlippedX(flipX);
         static_cast<Sprite*>(node)->setFlippedY(flipY);
@@ -78,10 +82,12 @@ void SpriteLoader::handleBlendFuncProperty(Node* node, Node* parent, const std::
 
 // --- labels ------------------------------------------------------------------------------------
 
-Node* LabelLoader::createNode(Node*, SceneReader*) { return Label::create(); }
+Node* LabelLoader::createNode(Node*, SceneReader*) {
+    return Label::create();
+}
 
-void LabelLoader::handleStringProperty(Node* node, Node* parent, const std::string& name, const std::string& value,
-                                       SceneReader* reader) {
+void LabelLoader::handleStringProperty(Node* node, Node* parent, const std::string& name,
+                                       const std::string& value, SceneReader* reader) {
     auto* label = static_cast<Label*>(node);
     if (name == "string") {
         label->setString(value);
@@ -126,7 +132,9 @@ void LabelLoader::handleIntegerProperty(Node* node, Node* parent, const std::str
     }
 }
 
-Node* LabelBMFontLoader::createNode(Node*, SceneReader*) { return Label::create(); }
+Node* LabelBMFontLoader::createNode(Node*, SceneReader*) {
+    return Label::create();
+}
 
 void LabelBMFontLoader::handleStringProperty(Node* node, Node* parent, const std::string& name,
                                              const std::string& value, SceneReader* reader) {
@@ -134,8 +142,8 @@ void LabelBMFontLoader::handleStringProperty(Node* node, Node* parent, const std
     if (name == "fntFile") {
         const std::string path = (reader ? reader->getRootPath() : std::string()) + value;
         if (!label->setBMFontFilePath(path)) {
-            log("scene file %s: bitmap font \"%s\" cannot be loaded", reader ? reader->getCurrentFileName().c_str() : "",
-                path.c_str());
+            log("scene file %s: bitmap font \"%s\" cannot be loaded",
+                reader ? reader->getCurrentFileName().c_str() : "", path.c_str());
         }
     } else if (name == "string") {
         label->setString(value);
@@ -146,7 +154,9 @@ void LabelBMFontLoader::handleStringProperty(Node* node, Node* parent, const std
 
 // --- nine-slice sprite -------------------------------------------------------------------------
 
-Node* Scale9SpriteLoader::createNode(Node*, SceneReader*) { return ui::Scale9Sprite::create(); }
+Node* Scale9SpriteLoader::createNode(Node*, SceneReader*) {
+    return ui::Scale9Sprite::create();
+}
 
 void Scale9SpriteLoader::handleSpriteFrameProperty(Node* node, Node* parent, const std::string& name,
                                                    SpriteFrame* frame, SceneReader* reader) {
@@ -157,8 +167,8 @@ void Scale9SpriteLoader::handleSpriteFrameProperty(Node* node, Node* parent, con
     }
 }
 
-void Scale9SpriteLoader::handleSizeProperty(Node* node, Node* parent, const std::string& name, const Size& size,
-                                            SceneReader* reader) {
+void Scale9SpriteLoader::handleSizeProperty(Node* node, Node* parent, const std::string& name,
+                                            const Size& size, SceneReader* reader) {
     if (name == "preferredSize") {
         static_cast<ui::Scale9Sprite*>(node)->setPreferredSize(size);
     } else {
@@ -195,7 +205,9 @@ SceneFileNode* SceneFileNode::create() {
     return node;
 }
 
-SceneFileNode::~SceneFileNode() { safeRelease(_fileNode); }
+SceneFileNode::~SceneFileNode() {
+    safeRelease(_fileNode);
+}
 
 void SceneFileNode::setFileNode(Node* node) {
     safeRetain(node);
@@ -203,10 +215,12 @@ void SceneFileNode::setFileNode(Node* node) {
     _fileNode = node;
 }
 
-Node* SceneFileLoader::createNode(Node*, SceneReader*) { return SceneFileNode::create(); }
+Node* SceneFileLoader::createNode(Node*, SceneReader*) {
+    return SceneFileNode::create();
+}
 
-void SceneFileLoader::handleSceneFileProperty(Node* node, Node* parent, const std::string& name, Node* fileRoot,
-                                              SceneReader* reader) {
+void SceneFileLoader::handleSceneFileProperty(Node* node, Node* parent, const std::string& name,
+                                              Node* fileRoot, SceneReader* reader) {
     if (name == "file") {
         static_cast<SceneFileNode*>(node)->setFileNode(fileRoot);
     } else {
@@ -216,10 +230,12 @@ void SceneFileLoader::handleSceneFileProperty(Node* node, Node* parent, const st
 
 // --- particle system ---------------------------------------------------------------------------
 
-Node* ParticleSystemQuadLoader::createNode(Node*, SceneReader*) { return ParticleSystemQuad::create(); }
+Node* ParticleSystemQuadLoader::createNode(Node*, SceneReader*) {
+    return ParticleSystemQuad::create();
+}
 
-void ParticleSystemQuadLoader::handleIntegerProperty(Node* node, Node* parent, const std::string& name, int value,
-                                                     SceneReader* reader) {
+void ParticleSystemQuadLoader::handleIntegerProperty(Node* node, Node* parent, const std::string& name,
+                                                     int value, SceneReader* reader) {
     auto* system = static_cast<ParticleSystemQuad*>(node);
     if (name == "emitterMode") {
         system->setEmitterMode(value == 1 ? ParticleSystem::Mode::RADIUS : ParticleSystem::Mode::GRAVITY);
@@ -230,8 +246,8 @@ void ParticleSystemQuadLoader::handleIntegerProperty(Node* node, Node* parent, c
     }
 }
 
-void ParticleSystemQuadLoader::handleFloatProperty(Node* node, Node* parent, const std::string& name, float value,
-                                                   SceneReader* reader) {
+void ParticleSystemQuadLoader::handleFloatProperty(Node* node, Node* parent, const std::string& name,
+                                                   float value, SceneReader* reader) {
     auto* system = static_cast<ParticleSystemQuad*>(node);
     if (name == "emissionRate") {
         system->setEmissionRate(value);

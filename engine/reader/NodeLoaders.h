@@ -12,8 +12,8 @@ class LayerColorLoader : public LayerLoader {
 public:
     static LayerColorLoader* create();
     Node* createNode(Node* parent, SceneReader* reader) override;
-    void handleBlendFuncProperty(Node* node, Node* parent, const std::string& name, const BlendFunc& blendFunc,
-                                 SceneReader* reader) override;
+    void handleBlendFuncProperty(Node* node, Node* parent, const std::string& name,
+                                 const BlendFunc& blendFunc, SceneReader* reader) override;
 
 protected:
     LayerColorLoader() = default;
@@ -28,8 +28,8 @@ public:
                                    SceneReader* reader) override;
     void handleFlipProperty(Node* node, Node* parent, const std::string& name, bool flipX, bool flipY,
                             SceneReader* reader) override;
-    void handleBlendFuncProperty(Node* node, Node* parent, const std::string& name, const BlendFunc& blendFunc,
-                                 SceneReader* reader) override;
+    void handleBlendFuncProperty(Node* node, Node* parent, const std::string& name,
+                                 const BlendFunc& blendFunc, SceneReader* reader) override;
 
 protected:
     SpriteLoader() = default;
@@ -129,12 +129,12 @@ public:
                              SceneReader* reader) override;
     void handlePointProperty(Node* node, Node* parent, const std::string& name, const Vec2& point,
                              SceneReader* reader) override;
-    void handleFloatVarProperty(Node* node, Node* parent, const std::string& name, float value, float variance,
-                                SceneReader* reader) override;
+    void handleFloatVarProperty(Node* node, Node* parent, const std::string& name, float value,
+                                float variance, SceneReader* reader) override;
     void handleColor4VarProperty(Node* node, Node* parent, const std::string& name, const Color4F& color,
                                  const Color4F& variance, SceneReader* reader) override;
-    void handleBlendFuncProperty(Node* node, Node* parent, const std::string& name, const BlendFunc& blendFunc,
-                                 SceneReader* reader) override;
+    void handleBlendFuncProperty(Node* node, Node* parent, const std::string& name,
+                                 const BlendFunc& blendFunc, SceneReader* reader) override;
     void handleTextureProperty(Node* node, Node* parent, const std::string& name, Texture2D* texture,
                                SceneReader* reader) override;
     void handleSpriteFrameProperty(Node* node, Node* parent, const std::string& name, SpriteFrame* frame,

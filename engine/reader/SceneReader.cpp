@@ -25,7 +25,7 @@ namespace {
 using json11::Json;
 
 constexpr int kMaxNodeDepth = 128;
-constexpr size_t kMaxFileDepth = 16;
+constexpr size_t kMaxFileDepth = 8;
 
 enum class PropType {
     POSITION,
@@ -109,6 +109,61 @@ const std::map<std::string, PropType>& defaultTypes() {
         {"texture", PropType::TEXTURE},
         {"block", PropType::MENU_SELECTOR},
         {"ccControl", PropType::CONTROL_SELECTOR},
+        // control buttons
+        {"titleNormal", PropType::STRING},
+        {"titleHighlighted", PropType::STRING},
+        {"titleDisabled", PropType::STRING},
+        {"titleSelected", PropType::STRING},
+        {"titleColorNormal", PropType::COLOR3},
+        {"titleColorHighlighted", PropType::COLOR3},
+        {"titleColorDisabled", PropType::COLOR3},
+        {"titleColorSelected", PropType::COLOR3},
+        {"backgroundSpriteFrameNormal", PropType::SPRITE_FRAME},
+        {"backgroundSpriteFrameHighlighted", PropType::SPRITE_FRAME},
+        {"backgroundSpriteFrameDisabled", PropType::SPRITE_FRAME},
+        {"backgroundSpriteFrameSelected", PropType::SPRITE_FRAME},
+        {"labelAnchorPoint", PropType::POINT},
+        {"zoomOnTouchDown", PropType::CHECK},
+        {"enabled", PropType::CHECK},
+        {"selected", PropType::CHECK},
+        // menu items
+        {"normalSpriteFrame", PropType::SPRITE_FRAME},
+        {"selectedSpriteFrame", PropType::SPRITE_FRAME},
+        {"disabledSpriteFrame", PropType::SPRITE_FRAME},
+        {"isEnabled", PropType::CHECK},
+        // scroll views
+        {"viewSize", PropType::SIZE},
+        {"container", PropType::SCENE_FILE},
+        {"direction", PropType::INTEGER},
+        {"clipsToBounds", PropType::CHECK},
+        {"bounces", PropType::CHECK},
+        {"touchEnabled", PropType::CHECK},
+        // particle systems
+        {"emitterMode", PropType::INTEGER},
+        {"totalParticles", PropType::INTEGER},
+        {"emissionRate", PropType::FLOAT},
+        {"duration", PropType::FLOAT},
+        {"posVar", PropType::POINT},
+        {"gravity", PropType::POINT},
+        {"life", PropType::FLOAT_VAR},
+        {"startSize", PropType::FLOAT_VAR},
+        {"endSize", PropType::FLOAT_VAR},
+        {"startSpin", PropType::FLOAT_VAR},
+        {"endSpin", PropType::FLOAT_VAR},
+        {"angle", PropType::FLOAT_VAR},
+        {"speed", PropType::FLOAT_VAR},
+        {"tangentialAccel", PropType::FLOAT_VAR},
+        {"radialAccel", PropType::FLOAT_VAR},
+        {"startRadius", PropType::FLOAT_VAR},
+        {"endRadius", PropType::FLOAT_VAR},
+        {"rotatePerSecond", PropType::FLOAT_VAR},
+        {"startColor", PropType::COLOR4_VAR},
+        {"endColor", PropType::COLOR4_VAR},
+        {"positionType", PropType::INTEGER},
+        {"emitFirstFrameEnabled", PropType::CHECK},
+        // frame-index sprites
+        {"frameNamePrefix", PropType::STRING},
+        {"frameIndex", PropType::BYTE},
     };
     return types;
 }
@@ -138,13 +193,20 @@ const std::map<std::string, AnimatableInfo>& animatables() {
 
 const std::map<std::string, TimelineEasing>& easings() {
     static const std::map<std::string, TimelineEasing> names = {
-        {"instant", TimelineEasing::INSTANT},        {"linear", TimelineEasing::LINEAR},
-        {"easeIn", TimelineEasing::EASE_IN},         {"easeOut", TimelineEasing::EASE_OUT},
-        {"easeInOut", TimelineEasing::EASE_IN_OUT},  {"elasticIn", TimelineEasing::ELASTIC_IN},
-        {"elasticOut", TimelineEasing::ELASTIC_OUT}, {"elasticInOut", TimelineEasing::ELASTIC_IN_OUT},
-        {"bounceIn", TimelineEasing::BOUNCE_IN},     {"bounceOut", TimelineEasing::BOUNCE_OUT},
-        {"bounceInOut", TimelineEasing::BOUNCE_IN_OUT}, {"backIn", TimelineEasing::BACK_IN},
-        {"backOut", TimelineEasing::BACK_OUT},       {"backInOut", TimelineEasing::BACK_IN_OUT},
+        {"instant", TimelineEasing::INSTANT},
+        {"linear", TimelineEasing::LINEAR},
+        {"easeIn", TimelineEasing::EASE_IN},
+        {"easeOut", TimelineEasing::EASE_OUT},
+        {"easeInOut", TimelineEasing::EASE_IN_OUT},
+        {"elasticIn", TimelineEasing::ELASTIC_IN},
+        {"elasticOut", TimelineEasing::ELASTIC_OUT},
+        {"elasticInOut", TimelineEasing::ELASTIC_IN_OUT},
+        {"bounceIn", TimelineEasing::BOUNCE_IN},
+        {"bounceOut", TimelineEasing::BOUNCE_OUT},
+        {"bounceInOut", TimelineEasing::BOUNCE_IN_OUT},
+        {"backIn", TimelineEasing::BACK_IN},
+        {"backOut", TimelineEasing::BACK_OUT},
+        {"backInOut", TimelineEasing::BACK_IN_OUT},
     };
     return names;
 }
@@ -172,7 +234,8 @@ bool numberAt(const Json& array, size_t index, float& out) {
 }
 
 bool parseNumberPair(const Json& json, Vec2& out) {
-    return json.is_array() && json.array_items().size() == 2 && numberAt(json, 0, out.x) && numberAt(json, 1, out.y);
+    return json.is_array() && json.array_items().size() == 2 && numberAt(json, 0, out.x) &&
+           numberAt(json, 1, out.y);
 }
 
 bool parseUnit(const Json& json, PositionReference::Unit& unit) {
@@ -219,8 +282,10 @@ bool parsePlaced(const Json& json, bool isSize, Vec2& value, PositionReference& 
 }
 
 Size resolveSize(const Vec2& value, const PositionReference& reference, const Size& parentSize) {
-    const float w = reference.xUnit == PositionReference::Unit::PERCENT ? value.x * parentSize.width / 100.f : value.x;
-    const float h = reference.yUnit == PositionReference::Unit::PERCENT ? value.y * parentSize.height / 100.f : value.y;
+    const float w =
+        reference.xUnit == PositionReference::Unit::PERCENT ? value.x * parentSize.width / 100.f : value.x;
+    const float h =
+        reference.yUnit == PositionReference::Unit::PERCENT ? value.y * parentSize.height / 100.f : value.y;
     return Size(w, h);
 }
 
@@ -295,7 +360,10 @@ struct SceneReader::PendingNode {
     std::vector<std::pair<std::string, Value>> customProperties;
     std::vector<Selector> selectors;
     std::vector<PendingNode> children;
-    std::unique_ptr<Document> embedded;  // the sub-scene document whose root this node is
+    // Sub-scene documents read for this node's properties: the one whose root took this node's
+    // place, and others its loader used (a scroll view's container, say).
+    std::vector<std::unique_ptr<Document>> subDocuments;
+    bool isSubSceneRoot = false;
 };
 
 struct SceneReader::Document {
@@ -339,7 +407,8 @@ struct SceneReaderParser {
             TimelineSequence sequence;
             sequence.name = item["name"].string_value();
             if (!item["name"].is_string() || sequence.name.empty()) return failWith("a timeline has no name");
-            if (manager->hasSequence(sequence.name)) return failWith("timeline \"" + sequence.name + "\" is repeated");
+            if (manager->hasSequence(sequence.name))
+                return failWith("timeline \"" + sequence.name + "\" is repeated");
             if (!item["duration"].is_number() || !(item["duration"].number_value() >= 0.0) ||
                 !std::isfinite(item["duration"].number_value())) {
                 return failWith("timeline \"" + sequence.name + "\" has no valid duration");
@@ -388,7 +457,8 @@ struct SceneReaderParser {
                 document.callbacks.push_back({id, i, callbackTargets[i]});
             }
             if (autoPlay) {
-                if (manager->getAutoPlaySequenceId() != -1) return failWith("more than one timeline plays on load");
+                if (manager->getAutoPlaySequenceId() != -1)
+                    return failWith("more than one timeline plays on load");
                 manager->setAutoPlaySequenceId(id);
             }
         }
@@ -444,18 +514,22 @@ struct SceneReaderParser {
         for (const auto& timeline : json.object_items()) {
             const int sequenceId = document.manager->getSequenceId(timeline.first);
             if (sequenceId == -1) return failWith("keyframes of unknown timeline \"" + timeline.first + "\"");
-            if (!timeline.second.is_object()) return failWith("keyframes of \"" + timeline.first + "\" are not an object");
+            if (!timeline.second.is_object())
+                return failWith("keyframes of \"" + timeline.first + "\" are not an object");
             for (const auto& track : timeline.second.object_items()) {
                 auto info = animatables().find(track.first);
-                if (info == animatables().end()) return failWith("property \"" + track.first + "\" cannot be animated");
-                const std::string where = "keyframes of \"" + track.first + "\" in \"" + timeline.first + "\"";
+                if (info == animatables().end())
+                    return failWith("property \"" + track.first + "\" cannot be animated");
+                const std::string where =
+                    "keyframes of \"" + track.first + "\" in \"" + timeline.first + "\"";
                 if (!track.second.is_array() || track.second.array_items().empty()) {
                     return failWith(where + " are not a list");
                 }
                 std::vector<TimelineKeyframe> keyframes;
                 for (const Json& item : track.second.array_items()) {
                     TimelineKeyframe keyframe;
-                    if (!item.is_object() || !item["time"].is_number() || !(item["time"].number_value() >= 0.0) ||
+                    if (!item.is_object() || !item["time"].is_number() ||
+                        !(item["time"].number_value() >= 0.0) ||
                         !std::isfinite(item["time"].number_value())) {
                         return failWith(where + ": a keyframe has no valid time");
                     }
@@ -474,7 +548,8 @@ struct SceneReaderParser {
                         keyframe.easing = easing->second;
                     }
                     if (!item["easingOpt"].is_null()) {
-                        if (!item["easingOpt"].is_number()) return failWith(where + ": invalid easing option");
+                        if (!item["easingOpt"].is_number())
+                            return failWith(where + ": invalid easing option");
                         keyframe.easingOpt = float(item["easingOpt"].number_value());
                     }
                     keyframes.push_back(keyframe);
@@ -486,7 +561,8 @@ struct SceneReaderParser {
     }
 
     bool parseSelector(const Json& json, PropType type, PendingNode::Selector& selector) {
-        if (!json.is_object() || !json["selector"].is_string() || !parseTarget(json["target"], selector.target)) {
+        if (!json.is_object() || !json["selector"].is_string() ||
+            !parseTarget(json["target"], selector.target)) {
             return false;
         }
         selector.type = type;
@@ -499,7 +575,8 @@ struct SceneReaderParser {
         return !selector.name.empty();
     }
 
-    bool applyProperty(const Json& record, PendingNode& pending, std::map<TimelineProperty, TimelineValue>& listed,
+    bool applyProperty(const Json& record, PendingNode& pending,
+                       std::map<TimelineProperty, TimelineValue>& listed,
                        const std::set<TimelineProperty>& animated, int depth) {
         Node* node = pending.node;
         Node* parent = pending.parent;
@@ -539,14 +616,16 @@ struct SceneReaderParser {
                 Vec2 value;
                 PositionReference reference;
                 if (!parsePlaced(json, false, value, reference)) return failWith(invalid);
-                loader->handlePositionProperty(node, parent, name, reference.resolve(value, parentSize), &reader);
+                loader->handlePositionProperty(node, parent, name, reference.resolve(value, parentSize),
+                                               &reader);
                 break;
             }
             case PropType::SIZE: {
                 Vec2 value;
                 PositionReference reference;
                 if (!parsePlaced(json, true, value, reference)) return failWith(invalid);
-                loader->handleSizeProperty(node, parent, name, resolveSize(value, reference, parentSize), &reader);
+                loader->handleSizeProperty(node, parent, name, resolveSize(value, reference, parentSize),
+                                           &reader);
                 break;
             }
             case PropType::POINT: {
@@ -601,10 +680,12 @@ struct SceneReaderParser {
                 break;
             }
             case PropType::FLIP:
-                if (!json.is_array() || json.array_items().size() != 2 || !json[0].is_bool() || !json[1].is_bool()) {
+                if (!json.is_array() || json.array_items().size() != 2 || !json[0].is_bool() ||
+                    !json[1].is_bool()) {
                     return failWith(invalid);
                 }
-                loader->handleFlipProperty(node, parent, name, json[0].bool_value(), json[1].bool_value(), &reader);
+                loader->handleFlipProperty(node, parent, name, json[0].bool_value(), json[1].bool_value(),
+                                           &reader);
                 break;
             case PropType::BLEND_FUNC: {
                 Vec2 value;
@@ -618,14 +699,16 @@ struct SceneReaderParser {
             case PropType::SPRITE_FRAME: {
                 std::string sheet, frame;
                 if (!parseFrameName(json, sheet, frame)) return failWith(invalid);
-                loader->handleSpriteFrameProperty(node, parent, name, reader.loadSpriteFrame(sheet, frame), &reader);
+                loader->handleSpriteFrameProperty(node, parent, name, reader.loadSpriteFrame(sheet, frame),
+                                                  &reader);
                 break;
             }
             case PropType::TEXTURE: {
                 if (!json.is_string()) return failWith(invalid);
                 Texture2D* texture = nullptr;
                 if (!json.string_value().empty()) {
-                    texture = TextureCache::getInstance()->addImage(reader.getRootPath() + json.string_value());
+                    texture =
+                        TextureCache::getInstance()->addImage(reader.getRootPath() + json.string_value());
                 }
                 loader->handleTextureProperty(node, parent, name, texture, &reader);
                 break;
@@ -645,10 +728,11 @@ struct SceneReaderParser {
             case PropType::SCENE_FILE: {
                 if (!json.is_string() || json.string_value().empty()) return failWith(invalid);
                 if (depth == 0) return failWith("the root cannot be a sub-scene");
-                std::unique_ptr<Document> sub = reader.readDocument(reader.getRootPath() + json.string_value(), parentSize);
+                std::unique_ptr<Document> sub =
+                    reader.readDocument(reader.getRootPath() + json.string_value(), parentSize);
                 if (!sub) return failWith("sub-scene \"" + json.string_value() + "\" cannot be read");
                 Node* subRoot = sub->root;
-                reader._subDocuments[subRoot] = std::move(sub);
+                pending.subDocuments.push_back(std::move(sub));
                 loader->handleSceneFileProperty(node, parent, name, subRoot, &reader);
                 break;
             }
@@ -714,7 +798,8 @@ struct SceneReaderParser {
     bool buildNode(const Json& json, Node* parent, PendingNode& pending, int depth) {
         if (depth > kMaxNodeDepth) return failWith("nodes are nested too deeply");
         if (!json.is_object()) return failWith("a node is not an object");
-        if (!json["class"].is_string() || json["class"].string_value().empty()) return failWith("a node has no class");
+        if (!json["class"].is_string() || json["class"].string_value().empty())
+            return failWith("a node has no class");
         const std::string className = json["class"].string_value();
         NodeLoader* loader = nullptr;
         if (!json["customClass"].is_null()) {
@@ -723,8 +808,8 @@ struct SceneReaderParser {
             if (!customClass.empty()) {
                 loader = reader.getNodeLoaderLibrary()->getNodeLoader(customClass);
                 if (!loader) {
-                    log("scene file %s: class \"%s\" has no loader, read as \"%s\"", document.fileName.c_str(),
-                        customClass.c_str(), className.c_str());
+                    log("scene file %s: class \"%s\" has no loader, read as \"%s\"",
+                        document.fileName.c_str(), customClass.c_str(), className.c_str());
                 }
             }
         }
@@ -766,10 +851,8 @@ struct SceneReaderParser {
                 embedded->setSkewY(node->getSkewY());
                 embedded->setTag(node->getTag());
                 embedded->setVisible(node->isVisible());
-                auto sub = reader._subDocuments.find(embedded);
-                if (sub != reader._subDocuments.end()) {
-                    pending.embedded = std::move(sub->second);
-                    reader._subDocuments.erase(sub);
+                for (const auto& sub : pending.subDocuments) {
+                    if (sub->root == embedded) pending.isSubSceneRoot = true;
                 }
                 placeholder->setFileNode(nullptr);
                 node = embedded;
@@ -778,7 +861,8 @@ struct SceneReaderParser {
         }
 
         for (auto& track : tracks) {
-            document.manager->addNodeKeyframes(node, std::get<0>(track), std::get<1>(track), std::get<2>(track));
+            document.manager->addNodeKeyframes(node, std::get<0>(track), std::get<1>(track),
+                                               std::get<2>(track));
         }
         keepBaseValues(node, animated, listed);
 
@@ -811,7 +895,8 @@ struct SceneReaderParser {
                     converted = Value(float(number));
                 }
             } else {
-                return failWith("custom property \"" + item["name"].string_value() + "\" has an invalid value");
+                return failWith("custom property \"" + item["name"].string_value() +
+                                "\" has an invalid value");
             }
             pending.customProperties.emplace_back(item["name"].string_value(), converted);
         }
@@ -860,15 +945,22 @@ Node* SceneReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner
 }
 
 Node* SceneReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner, const Size& parentSize) {
-    clearManagers();
-    _subDocuments.clear();
-    _owner = owner;
+    if (_reading) {
+        log("scene file %s: the reader is busy with %s", fileName.c_str(), getCurrentFileName().c_str());
+        return nullptr;
+    }
     if (!_library) {
         log("scene file %s: no loader library", fileName.c_str());
         return nullptr;
     }
+    clearManagers();
+    _owner = owner;
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(_reading);
     std::unique_ptr<Document> document = readDocument(fileName, parentSize);
-    _subDocuments.clear();
     if (!document) return nullptr;
 
     _fileStack.push_back(fileName);
@@ -890,7 +982,8 @@ Node* SceneReader::readNodeGraphFromFile(const std::string& fileName, Ref* owner
     return document->root;
 }
 
-std::unique_ptr<SceneReader::Document> SceneReader::readDocument(const std::string& fileName, const Size& parentSize) {
+std::unique_ptr<SceneReader::Document> SceneReader::readDocument(const std::string& fileName,
+                                                                 const Size& parentSize) {
     if (std::find(_fileStack.begin(), _fileStack.end(), fileName) != _fileStack.end()) {
         log("scene file %s: includes itself", fileName.c_str());
         return nullptr;
@@ -927,7 +1020,8 @@ std::unique_ptr<SceneReader::Document> SceneReader::readDocument(const std::stri
 
     _fileStack.push_back(fileName);
     SceneReaderParser parser{*this, *document, std::string()};
-    const bool built = parser.parseTimelines(json["timelines"]) && parser.buildNode(json["root"], nullptr, document->rootPending, 0);
+    const bool built = parser.parseTimelines(json["timelines"]) &&
+                       parser.buildNode(json["root"], nullptr, document->rootPending, 0);
     _fileStack.pop_back();
     if (!built) {
         log("scene file %s: %s", fileName.c_str(), parser.error.c_str());
@@ -947,12 +1041,14 @@ void SceneReader::finishDocument(Document& document) {
             if (auto* resolver = dynamic_cast<CCBSelectorResolver*>(target)) {
                 selector = resolver->onResolveCCBCCCallFuncSelector(target, name);
             }
-            if (!selector && _selectorResolver) selector = _selectorResolver->onResolveCCBCCCallFuncSelector(target, name);
+            if (!selector && _selectorResolver)
+                selector = _selectorResolver->onResolveCCBCCCallFuncSelector(target, name);
         }
         if (selector) {
             manager->setCallbackSelector(ref.sequenceId, ref.index, target, selector);
         } else {
-            log("scene file %s: timeline callback \"%s\" not resolved", document.fileName.c_str(), name.c_str());
+            log("scene file %s: timeline callback \"%s\" not resolved", document.fileName.c_str(),
+                name.c_str());
         }
     }
     finishNode(document.rootPending, document);
@@ -962,12 +1058,17 @@ void SceneReader::finishDocument(Document& document) {
 }
 
 void SceneReader::finishNode(PendingNode& pending, Document& document) {
-    if (pending.embedded) {
-        _fileStack.push_back(pending.embedded->fileName);
-        finishDocument(*pending.embedded);
+    Node* node = pending.node;
+    for (const auto& sub : pending.subDocuments) {
+        // A sub-scene its loader did not put into the tree is dropped.
+        if (sub->root != node && !sub->root->getParent()) {
+            log("scene file %s: sub-scene %s is not used", document.fileName.c_str(), sub->fileName.c_str());
+            continue;
+        }
+        _fileStack.push_back(sub->fileName);
+        finishDocument(*sub);
         _fileStack.pop_back();
     }
-    Node* node = pending.node;
 
     for (const auto& selector : pending.selectors) {
         Ref* target = selector.target == TargetType::ROOT ? static_cast<Ref*>(document.root) : _owner;
@@ -977,16 +1078,33 @@ void SceneReader::finishNode(PendingNode& pending, Document& document) {
             MenuSelector resolved;
             resolved.name = selector.name;
             resolved.target = target;
-            if (targetResolver) resolved.selector = targetResolver->onResolveCCBCCMenuItemSelector(target, selector.name);
+            if (targetResolver)
+                resolved.selector = targetResolver->onResolveCCBCCMenuItemSelector(target, selector.name);
             if (!resolved.selector && _selectorResolver) {
                 resolved.selector = _selectorResolver->onResolveCCBCCMenuItemSelector(target, selector.name);
             }
             if (resolved.selector) {
-                pending.loader->handleMenuSelectorProperty(node, pending.parent, selector.property, resolved, this);
-            } else {
-                log("scene file %s: selector \"%s\" not resolved", document.fileName.c_str(), selector.name.c_str());
+                pending.loader->handleMenuSelectorProperty(node, pending.parent, selector.property, resolved,
+                                                           this);
+                continue;
+            }
+        } else {
+            ControlSelector resolved;
+            resolved.name = selector.name;
+            resolved.target = target;
+            resolved.events = selector.events;
+            if (targetResolver)
+                resolved.selector = targetResolver->onResolveCCBCCControlSelector(target, selector.name);
+            if (!resolved.selector && _selectorResolver) {
+                resolved.selector = _selectorResolver->onResolveCCBCCControlSelector(target, selector.name);
+            }
+            if (resolved.selector) {
+                pending.loader->handleControlSelectorProperty(node, pending.parent, selector.property,
+                                                              resolved, this);
+                continue;
             }
         }
+        log("scene file %s: selector \"%s\" not resolved", document.fileName.c_str(), selector.name.c_str());
     }
 
     if (!pending.memberName.empty()) {
@@ -996,7 +1114,8 @@ void SceneReader::finishNode(PendingNode& pending, Document& document) {
             if (auto* assigner = dynamic_cast<CCBMemberVariableAssigner*>(target)) {
                 assigned = assigner->onAssignCCBMemberVariable(target, pending.memberName, node);
             }
-            if (!assigned && _memberAssigner) _memberAssigner->onAssignCCBMemberVariable(target, pending.memberName, node);
+            if (!assigned && _memberAssigner)
+                _memberAssigner->onAssignCCBMemberVariable(target, pending.memberName, node);
         }
     }
 
@@ -1005,12 +1124,13 @@ void SceneReader::finishNode(PendingNode& pending, Document& document) {
         if (auto* assigner = dynamic_cast<CCBMemberVariableAssigner*>(node)) {
             assigned = assigner->onAssignCCBCustomProperty(node, property.first, property.second);
         }
-        if (!assigned && _memberAssigner) _memberAssigner->onAssignCCBCustomProperty(node, property.first, property.second);
+        if (!assigned && _memberAssigner)
+            _memberAssigner->onAssignCCBCustomProperty(node, property.first, property.second);
     }
 
     for (auto& child : pending.children) finishNode(child, document);
 
-    if (!pending.embedded) {
+    if (!pending.isSubSceneRoot) {
         if (auto* listener = dynamic_cast<NodeLoaderListener*>(node)) {
             listener->onNodeLoaded(node, pending.loader);
         } else if (_nodeLoaderListener) {

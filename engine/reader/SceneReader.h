@@ -47,7 +47,8 @@ public:
     ~SceneReader() override;
 
     // The root of the file (autoreleased), or null when the file cannot be read or is malformed
-    // (logged with the file name). Percentages of the root refer to the window size.
+    // (logged with the file name). Percentages of the root refer to the window size. A reader
+    // reads one file at a time (a read started from a callback of the same reader fails).
     Node* readNodeGraphFromFile(const std::string& fileName, Ref* owner = nullptr);
     // As above; percentages of the root refer to `parentSize`.
     Node* readNodeGraphFromFile(const std::string& fileName, Ref* owner, const Size& parentSize);
@@ -96,11 +97,11 @@ private:
     NodeLoaderListener* _nodeLoaderListener = nullptr;
     Ref* _owner = nullptr;
     std::string _rootPath;
+    bool _reading = false;
     std::set<std::string> _loadedSheets;
     std::vector<std::string> _fileStack;
-    std::map<Node*, std::unique_ptr<Document>> _subDocuments;  // read, waiting to be embedded
     AnimationManager* _animationManager = nullptr;
-    std::map<Node*, AnimationManager*> _animationManagers;  // retained
+    std::map<Node*, AnimationManager*> _animationManagers;       // retained
     std::vector<std::pair<Node*, AnimationManager*>> _finished;  // the same, in the order read
 };
 

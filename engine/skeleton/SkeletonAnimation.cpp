@@ -32,8 +32,8 @@ float TrackEntry::getAnimationTime() const {
 
 // --- creation ----------------------------------------------------------------------------------
 
-SkeletonAnimation* SkeletonAnimation::createFrom(const std::string& skeletonFile, const std::string& atlasFile,
-                                                 float scale) {
+SkeletonAnimation* SkeletonAnimation::createFrom(const std::string& skeletonFile,
+                                                 const std::string& atlasFile, float scale) {
     std::shared_ptr<SkeletonData> data = SkeletonData::createFromFile(skeletonFile, atlasFile, scale);
     return data ? createWithData(data) : nullptr;
 }
@@ -48,8 +48,8 @@ SkeletonAnimation* SkeletonAnimation::createWithBinaryFile(const std::string& sk
     return createFrom(skeletonFile, atlasFile, scale);
 }
 
-SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonFile, const std::string& atlasFile,
-                                                     float scale) {
+SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonFile,
+                                                     const std::string& atlasFile, float scale) {
     return createFrom(skeletonFile, atlasFile, scale);
 }
 
@@ -241,7 +241,8 @@ void SkeletonAnimation::setTrackEndListener(TrackEntry* entry, const SkeletonEnd
     if (entry) entry->setEndListener(listener);
 }
 
-void SkeletonAnimation::setTrackCompleteListener(TrackEntry* entry, const SkeletonCompleteListener& listener) {
+void SkeletonAnimation::setTrackCompleteListener(TrackEntry* entry,
+                                                 const SkeletonCompleteListener& listener) {
     if (entry) entry->setCompleteListener(listener);
 }
 
@@ -384,11 +385,21 @@ void SkeletonAnimation::applyPose() {
             BonePose& pose = _pose[timeline.bone];
             float value = timeline.valueAt(t);
             switch (timeline.channel) {
-                case SkeletonData::Channel::X: pose.x = value; break;
-                case SkeletonData::Channel::Y: pose.y = value; break;
-                case SkeletonData::Channel::ANGLE: pose.angle = value; break;
-                case SkeletonData::Channel::SCALE_X: pose.scaleX = value; break;
-                case SkeletonData::Channel::SCALE_Y: pose.scaleY = value; break;
+                case SkeletonData::Channel::X:
+                    pose.x = value;
+                    break;
+                case SkeletonData::Channel::Y:
+                    pose.y = value;
+                    break;
+                case SkeletonData::Channel::ANGLE:
+                    pose.angle = value;
+                    break;
+                case SkeletonData::Channel::SCALE_X:
+                    pose.scaleX = value;
+                    break;
+                case SkeletonData::Channel::SCALE_Y:
+                    pose.scaleY = value;
+                    break;
             }
         }
         std::string name;
@@ -405,8 +416,8 @@ void SkeletonAnimation::applyPose() {
         const BonePose& p = _pose[i];
         float r = p.angle * kDegreesToRadians;
         float cosR = std::cos(r), sinR = std::sin(r);
-        World local{cosR * p.scaleX, sinR * p.scaleX, -sinR * p.scaleY, cosR * p.scaleY, p.x, p.y, p.angle,
-                    p.scaleX, p.scaleY};
+        World local{cosR * p.scaleX, sinR * p.scaleX, -sinR * p.scaleY, cosR * p.scaleY, p.x, p.y,
+                    p.angle,         p.scaleX,        p.scaleY};
         int parent = data.bones[i].parent;
         if (parent < 0) {
             world[i] = local;
@@ -439,7 +450,8 @@ void SkeletonAnimation::showAttachment(int slot, const std::string& attachmentNa
         if (const SkeletonData::Skin* skin = _data->findSkin(_skinName))
             attachment = skin->find(slot, attachmentName);
         if (!attachment)
-            if (const SkeletonData::Skin* skin = _data->findSkin("default")) attachment = skin->find(slot, attachmentName);
+            if (const SkeletonData::Skin* skin = _data->findSkin("default"))
+                attachment = skin->find(slot, attachmentName);
     }
     if (attachment == _slotShown[slot]) return;
     _slotShown[slot] = attachment;
@@ -449,8 +461,10 @@ void SkeletonAnimation::showAttachment(int slot, const std::string& attachmentNa
     }
     if (!attachment) return;
     const SkeletonAtlas::Region& region = *attachment->region;
-    Texture2D* texture = region.page < static_cast<int>(_pageTextures.size()) ? _pageTextures[region.page] : nullptr;
-    Sprite* sprite = texture ? Sprite::createWithTexture(texture, region.rect, region.rotated) : Sprite::create();
+    Texture2D* texture =
+        region.page < static_cast<int>(_pageTextures.size()) ? _pageTextures[region.page] : nullptr;
+    Sprite* sprite =
+        texture ? Sprite::createWithTexture(texture, region.rect, region.rotated) : Sprite::create();
     if (!sprite) return;
     if (!texture) sprite->setTextureRect(Rect(0, 0, region.rect.size.width, region.rect.size.height));
     sprite->setPosition(attachment->x, attachment->y);

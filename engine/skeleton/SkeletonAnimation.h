@@ -63,8 +63,8 @@ private:
     int _trackIndex = 0;
     bool _loop = false;
     float _delay = 0.f;
-    double _time = 0.0;      // track time
-    double _waiting = 0.0;   // delay left before a first entry on an empty track starts
+    double _time = 0.0;       // track time
+    double _waiting = 0.0;    // delay left before a first entry on an empty track starts
     double _switchAt = -1.0;  // track time of the previous entry at which this one takes over
     bool _started = false;
     bool _fresh = true;  // nothing applied yet: events at time 0 are still due
@@ -92,10 +92,10 @@ public:
     // From a skeleton file (".json" or ".skel", both the JSON format of engine/docs/skeleton.md)
     // and an atlas file, positions multiplied by `scale`; nullptr and a log line when either file
     // is missing or malformed.
-    static SkeletonAnimation* createWithJsonFile(const std::string& skeletonFile, const std::string& atlasFile,
-                                                 float scale = 1.f);
-    static SkeletonAnimation* createWithBinaryFile(const std::string& skeletonFile, const std::string& atlasFile,
-                                                   float scale = 1.f);
+    static SkeletonAnimation* createWithJsonFile(const std::string& skeletonFile,
+                                                 const std::string& atlasFile, float scale = 1.f);
+    static SkeletonAnimation* createWithBinaryFile(const std::string& skeletonFile,
+                                                   const std::string& atlasFile, float scale = 1.f);
     static SkeletonAnimation* createWithFile(const std::string& skeletonFile, const std::string& atlasFile,
                                              float scale = 1.f);
     // From loaded data (shared between nodes).
@@ -174,7 +174,8 @@ private:
         float x, y, angle, scaleX, scaleY;
     };
 
-    static SkeletonAnimation* createFrom(const std::string& skeletonFile, const std::string& atlasFile, float scale);
+    static SkeletonAnimation* createFrom(const std::string& skeletonFile, const std::string& atlasFile,
+                                         float scale);
     TrackEntry* newEntry(int trackIndex, const SkeletonData::Animation* animation, bool loop, float delay);
     void notify(TrackEntry* entry, Note note, const SkeletonEvent* event = nullptr);
     void deliver();
@@ -194,10 +195,10 @@ private:
     float _timeScale = 1.f;
     std::string _skinName;
     std::vector<BonePose> _pose;
-    std::vector<Node*> _slotNodes;               // children, one per slot
-    std::vector<Sprite*> _slotSprites;           // children of the slot nodes, or null
+    std::vector<Node*> _slotNodes;                            // children, one per slot
+    std::vector<Sprite*> _slotSprites;                        // children of the slot nodes, or null
     std::vector<const SkeletonData::Attachment*> _slotShown;  // null: none
-    std::vector<Texture2D*> _pageTextures;     // retained, null when a page picture is missing
+    std::vector<Texture2D*> _pageTextures;                    // retained, null when a page picture is missing
     SkeletonStartListener _onStart;
     SkeletonEndListener _onEnd;
     SkeletonCompleteListener _onComplete;

@@ -39,7 +39,8 @@ public:
     void pair(const Json& object, const char* key, float* a, float* b, const std::string& where) {
         const Json& value = object[key];
         if (value.is_null()) return;
-        if (!value.is_array() || value.array_items().size() != 2 || !value[0].is_number() || !value[1].is_number()) {
+        if (!value.is_array() || value.array_items().size() != 2 || !value[0].is_number() ||
+            !value[1].is_number()) {
             fail(where + ": \"" + key + "\" is not a pair of numbers");
             return;
         }
@@ -163,8 +164,9 @@ float SkeletonData::BoneTimeline::valueAt(float time) const {
 
 bool SkeletonData::AttachmentTimeline::valueAt(float time, std::string* attachment) const {
     if (keys.empty() || time < keys.front().first) return false;
-    auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                 [](float t, const std::pair<float, std::string>& key) { return t < key.first; });
+    auto next =
+        std::upper_bound(keys.begin(), keys.end(), time,
+                         [](float t, const std::pair<float, std::string>& key) { return t < key.first; });
     *attachment = (next - 1)->second;
     return true;
 }
@@ -261,7 +263,8 @@ std::shared_ptr<SkeletonData> SkeletonData::createFromText(const std::string& te
             a.slot = data->findSlot(slot);
             if (a.slot < 0) reader.fail(where + ": unknown slot \"" + slot + "\"");
             a.name = reader.text(entry, "name", true, where);
-            std::string regionName = entry["region"].is_null() ? a.name : reader.text(entry, "region", true, where);
+            std::string regionName =
+                entry["region"].is_null() ? a.name : reader.text(entry, "region", true, where);
             a.region = atlas->findRegion(regionName);
             if (!a.region) reader.fail(where + ": region \"" + regionName + "\" is not in the atlas");
             reader.pair(entry, "position", &a.x, &a.y, where);
@@ -300,7 +303,8 @@ std::shared_ptr<SkeletonData> SkeletonData::createFromText(const std::string& te
             for (const EventKey& d : declared)
                 if (d.name == key.name) key = d;
             key.time = reader.number(entry, "time", 0.f, where);
-            key.intValue = static_cast<int>(reader.number(entry, "int", static_cast<float>(key.intValue), where));
+            key.intValue =
+                static_cast<int>(reader.number(entry, "int", static_cast<float>(key.intValue), where));
             key.floatValue = reader.number(entry, "float", key.floatValue, where);
             if (!entry["string"].is_null()) key.stringValue = reader.text(entry, "string", true, where);
             if (key.time < 0) reader.fail(where + ": event \"" + key.name + "\" before 0");
@@ -316,12 +320,11 @@ std::shared_ptr<SkeletonData> SkeletonData::createFromText(const std::string& te
             timeline.bone = data->findBone(bone);
             if (timeline.bone < 0) reader.fail(where + ": unknown bone \"" + bone + "\"");
             std::string channel = reader.text(entry, "channel", true, where);
-            static const std::pair<const char*, Channel> kChannels[] = {
-                {"x", Channel::X},
-                {"y", Channel::Y},
-                {"angle", Channel::ANGLE},
-                {"scaleX", Channel::SCALE_X},
-                {"scaleY", Channel::SCALE_Y}};
+            static const std::pair<const char*, Channel> kChannels[] = {{"x", Channel::X},
+                                                                        {"y", Channel::Y},
+                                                                        {"angle", Channel::ANGLE},
+                                                                        {"scaleX", Channel::SCALE_X},
+                                                                        {"scaleY", Channel::SCALE_Y}};
             bool known = false;
             for (const auto& c : kChannels)
                 if (channel == c.first) timeline.channel = c.second, known = true;
@@ -329,12 +332,14 @@ std::shared_ptr<SkeletonData> SkeletonData::createFromText(const std::string& te
             timeline.stepped = entry["stepped"].bool_value();
             bool positional = timeline.channel == Channel::X || timeline.channel == Channel::Y;
             for (const Json& key : reader.list(entry, "keys", where)) {
-                if (!key.is_array() || key.array_items().size() != 2 || !key[0].is_number() || !key[1].is_number()) {
+                if (!key.is_array() || key.array_items().size() != 2 || !key[0].is_number() ||
+                    !key[1].is_number()) {
                     reader.fail(where + ": a key of bone \"" + bone + "\" is not [time, value]");
                     break;
                 }
                 float value = static_cast<float>(key[1].number_value());
-                timeline.keys.emplace_back(static_cast<float>(key[0].number_value()), positional ? value * scale : value);
+                timeline.keys.emplace_back(static_cast<float>(key[0].number_value()),
+                                           positional ? value * scale : value);
             }
             if (timeline.keys.empty()) reader.fail(where + ": bone \"" + bone + "\" has no keys");
             if (!sortedByTime(timeline.keys) || (!timeline.keys.empty() && timeline.keys.front().first < 0))

@@ -100,8 +100,8 @@ struct SkeletonData {
     const Animation* findAnimation(const std::string& name) const;
 
     // nullptr (and a log line) when either file is missing or malformed.
-    static std::shared_ptr<SkeletonData> createFromFile(const std::string& skeletonFile, const std::string& atlasFile,
-                                                        float scale);
+    static std::shared_ptr<SkeletonData> createFromFile(const std::string& skeletonFile,
+                                                        const std::string& atlasFile, float scale);
     // The same from the text of a skeleton file; `source` names it in log lines.
     static std::shared_ptr<SkeletonData> createFromText(const std::string& text,
                                                         std::shared_ptr<SkeletonAtlas> atlas, float scale,

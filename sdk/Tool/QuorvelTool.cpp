@@ -50,8 +50,9 @@ std::string vformat(const char* format, va_list args) {
     return text;
 }
 
-
-size_t lastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+size_t lastSeparator(const std::string& path) {
+    return path.find_last_of("/\\");
+}
 
 // A relative entry name that names nothing above its folder.
 bool isContainedName(const std::string& name) {
@@ -86,7 +87,6 @@ bool passesNoLink(const std::string& folder, const std::string& name) {
     return true;
 }
 
-
 // Traditional zip encryption: the three keys set from the password, each byte decrypted with
 // the stream byte and fed back into the keys.
 class ZipCryptoKeys {
@@ -102,7 +102,9 @@ public:
     }
 
 private:
-    uint32_t crc(uint32_t value, unsigned char byte) const { return _table[(value ^ byte) & 0xffu] ^ (value >> 8); }
+    uint32_t crc(uint32_t value, unsigned char byte) const {
+        return _table[(value ^ byte) & 0xffu] ^ (value >> 8);
+    }
     void update(unsigned char c) {
         _k0 = crc(_k0, c);
         _k1 = (_k1 + (_k0 & 0xffu)) * 134775813u + 1u;
@@ -132,7 +134,8 @@ int copyEncryptedEntry(unzFile zip, const unz_file_info64& info, int method, con
     int read = 0;
     while (result == UNZ_OK && (read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
         size_t at = 0;
-        for (; header < 12 && at < static_cast<size_t>(read); ++at, ++header) check = keys.decrypt(buffer[at]);
+        for (; header < 12 && at < static_cast<size_t>(read); ++at, ++header)
+            check = keys.decrypt(buffer[at]);
         if (header == 12 && !checked) {
             checked = true;
             if (check != static_cast<unsigned char>(info.crc >> 24) &&
@@ -189,8 +192,12 @@ uint32_t QuorvelTool::nextDraw() {
 
 // --- Log lines --------------------------------------------------------------------------------
 
-void QuorvelTool::SetLogMode(bool on) { s_logMode = on; }
-bool QuorvelTool::IsLogMode() { return s_logMode; }
+void QuorvelTool::SetLogMode(bool on) {
+    s_logMode = on;
+}
+bool QuorvelTool::IsLogMode() {
+    return s_logMode;
+}
 
 void QuorvelTool::Log(const char* format, ...) {
     if (!s_logMode || !format) return;
@@ -246,7 +253,9 @@ std::string QuorvelTool::randomString(int length) {
 
 // --- Time since the first launch and A/B buckets ----------------------------------------------
 
-int64_t QuorvelTool::getCurTimeSec() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t QuorvelTool::getCurTimeSec() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 int QuorvelTool::getIntervalSecForFirstLaunch() {
     return static_cast<int>(getCurTimeSec() - QuorvelFile::getInstance()->getFirstLaunchSec());
@@ -256,7 +265,9 @@ int QuorvelTool::getIntervalMinForFirstLaunch() {
     return static_cast<int>(getCurTimeSec() / 60 - QuorvelFile::getInstance()->getFirstLaunchMin());
 }
 
-int QuorvelTool::getIntervalDayForFirstLaunch() { return getIntervalMinForFirstLaunch() / 1440 + 1; }
+int QuorvelTool::getIntervalDayForFirstLaunch() {
+    return getIntervalMinForFirstLaunch() / 1440 + 1;
+}
 
 int QuorvelTool::getABTestForFirstLaunchRandom(const std::string& key, int min, int max) {
     if (QuorvelFile::getInstance()->isFirstLaunchGame()) {
@@ -279,9 +290,13 @@ int QuorvelTool::getABCTestForFirstLaunchRandom(const std::string& key, const in
 
 // --- Start timers -----------------------------------------------------------------------------
 
-void QuorvelTool::resetStartTime(const std::string& key) { m_startTimes[key] = 0; }
+void QuorvelTool::resetStartTime(const std::string& key) {
+    m_startTimes[key] = 0;
+}
 
-void QuorvelTool::setStartTime(const std::string& key) { m_startTimes[key] = static_cast<int32_t>(getCurTimeSec()); }
+void QuorvelTool::setStartTime(const std::string& key) {
+    m_startTimes[key] = static_cast<int32_t>(getCurTimeSec());
+}
 
 int QuorvelTool::getIntervalTimeForStart(const std::string& key) {
     const int32_t stamp = m_startTimes[key];
@@ -301,7 +316,9 @@ int QuorvelTool::getIntervalTimeMsecForStart(const std::string& key) {
 
 // --- File names -------------------------------------------------------------------------------
 
-bool QuorvelTool::isPath(const std::string& text) { return lastSeparator(text) != std::string::npos; }
+bool QuorvelTool::isPath(const std::string& text) {
+    return lastSeparator(text) != std::string::npos;
+}
 
 std::string QuorvelTool::getFileNameForPath(const std::string& path) {
     const size_t at = lastSeparator(path);
@@ -386,8 +403,10 @@ bool QuorvelTool::unCompress(const char* zipPath, const std::string& password) {
             const bool encrypted = (info.flag & 1u) != 0;
             int method = 0;
             int level = 0;
-            const int opened = encrypted ? unzOpenCurrentFile2(zip, &method, &level, 1) : unzOpenCurrentFile(zip);
-            if (opened != UNZ_OK || (encrypted && (password.empty() || (method != 0 && method != Z_DEFLATED)))) {
+            const int opened =
+                encrypted ? unzOpenCurrentFile2(zip, &method, &level, 1) : unzOpenCurrentFile(zip);
+            if (opened != UNZ_OK ||
+                (encrypted && (password.empty() || (method != 0 && method != Z_DEFLATED)))) {
                 AdLog("can not open file %s", entry.c_str());
                 return fail(opened == UNZ_OK);
             }
@@ -460,7 +479,8 @@ void QuorvelTool::swallowTouches(engine::Node* node) {
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                  node);
 }
 
 void QuorvelTool::openQuorvelUrl() {
@@ -475,8 +495,14 @@ std::string QuorvelTool::encrypt(const std::string& text) {
     return quorvel_scramble::encode(text, [this] { return randomString(1)[0]; });
 }
 
-std::string QuorvelTool::decrypt(const std::string& text) { return quorvel_scramble::decode(text); }
+std::string QuorvelTool::decrypt(const std::string& text) {
+    return quorvel_scramble::decode(text);
+}
 
-std::string QuorvelTool::compress(const std::string& text) { return quorvel_scramble::compressLight(text); }
+std::string QuorvelTool::compress(const std::string& text) {
+    return quorvel_scramble::compressLight(text);
+}
 
-std::string QuorvelTool::decompress(const std::string& text) { return quorvel_scramble::decompressLight(text); }
+std::string QuorvelTool::decompress(const std::string& text) {
+    return quorvel_scramble::decompressLight(text);
+}

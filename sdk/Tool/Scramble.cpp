@@ -38,10 +38,10 @@ uint64_t processSeed() {
     gettimeofday(&tv, nullptr);
     const int64_t ms = static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
     void* block = std::malloc(16);
-    const uint64_t mixed = reinterpret_cast<uintptr_t>(block) -
-                           reinterpret_cast<uintptr_t>(engine::Director::getInstance()) -
-                           reinterpret_cast<uintptr_t>(engine::FileUtils::getInstance()) -
-                           reinterpret_cast<uintptr_t>(engine::UserDefault::getInstance()) - static_cast<uint64_t>(ms);
+    const uint64_t mixed =
+        reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(engine::Director::getInstance()) -
+        reinterpret_cast<uintptr_t>(engine::FileUtils::getInstance()) -
+        reinterpret_cast<uintptr_t>(engine::UserDefault::getInstance()) - static_cast<uint64_t>(ms);
     std::free(block);
     const uint64_t magnitude = static_cast<int64_t>(mixed) < 0 ? 0 - mixed : mixed;
     const uint64_t state = (magnitude & 0xffffffffu) % 2147483647u;
@@ -50,16 +50,20 @@ uint64_t processSeed() {
 
 std::string toUrlSafe(std::string base64) {
     for (char& c : base64) {
-        if (c == '+') c = '-';
-        else if (c == '/') c = '_';
+        if (c == '+')
+            c = '-';
+        else if (c == '/')
+            c = '_';
     }
     return base64;
 }
 
 std::string fromUrlSafe(std::string text) {
     for (char& c : text) {
-        if (c == '-') c = '+';
-        else if (c == '_') c = '/';
+        if (c == '-')
+            c = '+';
+        else if (c == '_')
+            c = '/';
     }
     return text;
 }

@@ -1,6 +1,6 @@
 #include "sdk/net/QuorvelHosts.h"
 
-#define SI_NO_CONVERSION  // UTF-8 in and out
+#define SI_NO_CONVERSION   // UTF-8 in and out
 #define SI_IMPLEMENTATION  // header-only use of the templates
 #include <SimpleIni.h>
 
@@ -9,8 +9,8 @@
 namespace {
 
 const QuorvelService kServices[] = {
-    QuorvelService::HouseAds,        QuorvelService::Attribution,    QuorvelService::Reports,
-    QuorvelService::AdConfig,        QuorvelService::LevelStatistics, QuorvelService::UserStatistics,
+    QuorvelService::HouseAds,  QuorvelService::Attribution,     QuorvelService::Reports,
+    QuorvelService::AdConfig,  QuorvelService::LevelStatistics, QuorvelService::UserStatistics,
     QuorvelService::Retention,
 };
 
@@ -67,4 +67,6 @@ std::string QuorvelHosts::getHost(QuorvelService service) const {
     return it == m_hosts.end() ? std::string() : it->second;
 }
 
-void QuorvelHosts::setHost(QuorvelService service, const std::string& host) { m_hosts[service] = host; }
+void QuorvelHosts::setHost(QuorvelService service, const std::string& host) {
+    m_hosts[service] = host;
+}

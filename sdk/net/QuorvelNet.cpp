@@ -54,7 +54,9 @@ QuorvelNet::QuorvelNet() : m_downloader(new engine::network::Downloader()) {
 
 QuorvelNet::~QuorvelNet() = default;
 
-std::string QuorvelNet::getUrl(NET_ACT act) { return isQuorvelNetKind(act) ? netActUrl(act) : std::string(); }
+std::string QuorvelNet::getUrl(NET_ACT act) {
+    return isQuorvelNetKind(act) ? netActUrl(act) : std::string();
+}
 
 bool QuorvelNet::checkResponeDataStatus(NET_ACT act, const std::string& body) {
     switch (act) {
@@ -72,8 +74,8 @@ bool QuorvelNet::checkResponeDataStatus(NET_ACT act, const std::string& body) {
     }
 }
 
-void QuorvelNet::sendHttp(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback, int retries,
-                          int delay) {
+void QuorvelNet::sendHttp(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback,
+                          int retries, int delay) {
     send(false, act, data, callback, retries, delay);
 }
 
@@ -108,40 +110,40 @@ void QuorvelNet::send(bool isPost, NET_ACT act, const std::string& data, const Q
         QuorvelTool::AdLog("sendHttp_url:%s", request->getUrl());
     }
     request->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(retries)));
-    request->setResponseCallback([this, isPost, act, data, callback, retries, delay, tag](HttpClient*,
-                                                                                          HttpResponse* response) {
-        if (response && response->getResponseCode() == 200 && response->isSucceed()) {
-            const std::vector<char>& bytes = *response->getResponseData();
-            const std::string body(bytes.begin(), bytes.end());
-            if (checkResponeDataStatus(act, body)) {
-                if (callback) {
-                    QuorvelTool::AdLog("%s网络发送成功", tag);
-                    callback(body);
+    request->setResponseCallback(
+        [this, isPost, act, data, callback, retries, delay, tag](HttpClient*, HttpResponse* response) {
+            if (response && response->getResponseCode() == 200 && response->isSucceed()) {
+                const std::vector<char>& bytes = *response->getResponseData();
+                const std::string body(bytes.begin(), bytes.end());
+                if (checkResponeDataStatus(act, body)) {
+                    if (callback) {
+                        QuorvelTool::AdLog("%s网络发送成功", tag);
+                        callback(body);
+                    }
+                } else if (retries > 0) {
+                    QuorvelTool::AdLog("%s网络发送失败(自己协议通信数据格式错误)重发", tag);
+                    sendLater(isPost, act, data, callback, retries - 1, delay);
+                } else if (callback) {
+                    QuorvelTool::AdLog("%s网络发送失败(自己协议通信数据格式错误):%s", tag, data.c_str());
+                    callback(QUORVEL_NETWORK_FAIL);
                 }
-            } else if (retries > 0) {
-                QuorvelTool::AdLog("%s网络发送失败(自己协议通信数据格式错误)重发", tag);
+                return;
+            }
+            if (response && retries > 0) {
+                QuorvelTool::AdLog("%s网络发送失败(基本http通信不成功)重发:%d", tag,
+                                   static_cast<int>(response->getResponseCode()));
                 sendLater(isPost, act, data, callback, retries - 1, delay);
             } else if (callback) {
-                QuorvelTool::AdLog("%s网络发送失败(自己协议通信数据格式错误):%s", tag, data.c_str());
+                QuorvelTool::AdLog("%s网络发送失败(基本http通信不成功):%s", tag, data.c_str());
                 callback(QUORVEL_NETWORK_FAIL);
             }
-            return;
-        }
-        if (response && retries > 0) {
-            QuorvelTool::AdLog("%s网络发送失败(基本http通信不成功)重发:%d", tag,
-                               static_cast<int>(response->getResponseCode()));
-            sendLater(isPost, act, data, callback, retries - 1, delay);
-        } else if (callback) {
-            QuorvelTool::AdLog("%s网络发送失败(基本http通信不成功):%s", tag, data.c_str());
-            callback(QUORVEL_NETWORK_FAIL);
-        }
-    });
+        });
     HttpClient::getInstance()->send(request);
     request->release();
 }
 
-void QuorvelNet::sendLater(bool isPost, NET_ACT act, const std::string& data, const QuorvelNetCallback& callback,
-                           int retries, int delay) {
+void QuorvelNet::sendLater(bool isPost, NET_ACT act, const std::string& data,
+                           const QuorvelNetCallback& callback, int retries, int delay) {
     auto* scheduler = engine::Director::getInstance()->getScheduler();
     // A key still pending would keep its first callback and lose this re-send: draw another.
     std::string key;
@@ -177,9 +179,9 @@ void QuorvelNet::installDownloadHandlers() {
     m_downloader->onTaskProgress = [this](const engine::network::DownloadTask& task, int64_t,
                                           int64_t totalReceived, int64_t totalExpected) {
         // The percent is 0 while the size is not known yet.
-        const float percent = totalExpected > 0 ? static_cast<float>(totalReceived) * 100.f /
-                                                      static_cast<float>(totalExpected)
-                                                : 0.f;
+        const float percent =
+            totalExpected > 0 ? static_cast<float>(totalReceived) * 100.f / static_cast<float>(totalExpected)
+                              : 0.f;
         char message[96];
         std::snprintf(message, sizeof message, "%.1f%%[total %d KB]", percent,
                       static_cast<int>(totalExpected / 1024));
@@ -205,9 +207,10 @@ void QuorvelNet::installDownloadHandlers() {
     };
     m_downloader->onTaskError = [finish](const engine::network::DownloadTask& task, int errorCode,
                                          int errorCodeInternal, const std::string& errorText) {
-        QuorvelTool::AdLog("Download failed : %s, identifier(%s) error code(%d), internal error code(%d) desc(%s)",
-                           task.requestURL.c_str(), task.identifier.c_str(), errorCode, errorCodeInternal,
-                           errorText.c_str());
+        QuorvelTool::AdLog(
+            "Download failed : %s, identifier(%s) error code(%d), internal error code(%d) desc(%s)",
+            task.requestURL.c_str(), task.identifier.c_str(), errorCode, errorCodeInternal,
+            errorText.c_str());
         finish(task, QUORVEL_DOWNLOAD_FAIL);
     };
 }

@@ -34,8 +34,10 @@ public:
     // "http://" + the service's host + the kind's path; "" for kinds this transport lacks.
     std::string getUrl(NET_ACT act);
 
-    void sendHttp(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback, int retries, int delay);
-    void post(NET_ACT act, const std::string& body, const QuorvelNetCallback& callback, int retries, int delay);
+    void sendHttp(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback, int retries,
+                  int delay);
+    void post(NET_ACT act, const std::string& body, const QuorvelNetCallback& callback, int retries,
+              int delay);
     // The same after `delay` seconds (a one-shot timer keyed by the kind + "_" + five random
     // characters; 0 means the next frame).
     void sendHttpDyTime(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback, int retries,
@@ -49,15 +51,15 @@ public:
     // Downloads to storagePath; the callback hears "DOWNLOAD_PROGRESS%.2f" (percent done),
     // then "DOWNLOAD_SCUESS" or "DOWNLOAD_FAIL". A URL already being downloaded is refused
     // (only logged); it is free again once its download ends in any way. `tag` is not used.
-    void downloadFile(const std::string& url, const std::string& storagePath, const QuorvelNetCallback& callback,
-                      const std::string& tag);
+    void downloadFile(const std::string& url, const std::string& storagePath,
+                      const QuorvelNetCallback& callback, const std::string& tag);
 
 private:
     QuorvelNet();
     ~QuorvelNet();
 
-    void send(bool isPost, NET_ACT act, const std::string& data, const QuorvelNetCallback& callback, int retries,
-              int delay);
+    void send(bool isPost, NET_ACT act, const std::string& data, const QuorvelNetCallback& callback,
+              int retries, int delay);
     void sendLater(bool isPost, NET_ACT act, const std::string& data, const QuorvelNetCallback& callback,
                    int retries, int delay);
     void installDownloadHandlers();

@@ -3,8 +3,8 @@
 namespace {
 
 bool isUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '~';
 }
 
 }  // namespace
@@ -45,8 +45,10 @@ std::string UrlEncodeHelper::url_decode(const std::string& text) {
         if (c == '+') {
             out.push_back(' ');
         } else if (c == '%') {
-            const unsigned char high = i + 1 < text.size() ? FromHex(static_cast<unsigned char>(text[++i])) : 0;
-            const unsigned char low = i + 1 < text.size() ? FromHex(static_cast<unsigned char>(text[++i])) : 0;
+            const unsigned char high =
+                i + 1 < text.size() ? FromHex(static_cast<unsigned char>(text[++i])) : 0;
+            const unsigned char low =
+                i + 1 < text.size() ? FromHex(static_cast<unsigned char>(text[++i])) : 0;
             out.push_back(static_cast<char>(high * 16 + low));
         } else {
             out.push_back(c);

@@ -21,7 +21,8 @@ void executeCppNotiFun(std::string name, std::string args) {
 }
 
 // AppActivity.CPPNotiFun(String name, String args): logged at once, handed to the engine thread.
-ENGINE_JNI_EXPORT void GAME_ACTIVITY_JNI(AppActivity_CPPNotiFun)(JNIEnv*, jclass, jstring name, jstring args) {
+ENGINE_JNI_EXPORT void GAME_ACTIVITY_JNI(AppActivity_CPPNotiFun)(JNIEnv*, jclass, jstring name,
+                                                                 jstring args) {
     std::string eventName = engine::JniHelper::jstring2string(name);
     std::string eventArgs = engine::JniHelper::jstring2string(args);
     engine::androidLog(engine::ANDROID_LOG_DEBUG, "CPPNotiFun", "%s", eventName.c_str());

@@ -196,33 +196,57 @@ void setIntSpareListForIndex(const int& index, const int& value) {
     refs.check();
 }
 
-void setGroup1_10(int group) { CP::voidArgInt(nativeUtilsClass(), "return_setGroup1_10", group); }
+void setGroup1_10(int group) {
+    CP::voidArgInt(nativeUtilsClass(), "return_setGroup1_10", group);
+}
 
 void ShowHighScore(int score, const std::string& leaderboardKey) {
     JniHelper::callStaticVoidMethod(nativeUtilsClass(), "showHighScore", score, leaderboardKey);
 }
 
-void ShowShare(const std::string& text) { CP::voidArgStr(nativeUtilsClass(), "ShowShare", text); }
+void ShowShare(const std::string& text) {
+    CP::voidArgStr(nativeUtilsClass(), "ShowShare", text);
+}
 
-void showEvaluateDialogForDefault() { CP::voidArgVoid(nativeUtilsClass(), "showEvaluateDialogForDefault"); }
+void showEvaluateDialogForDefault() {
+    CP::voidArgVoid(nativeUtilsClass(), "showEvaluateDialogForDefault");
+}
 
-std::string getUmAppKey() { return CP::strArgVoid(nativeUtilsClass(), "getUmAppKey"); }
+std::string getUmAppKey() {
+    return CP::strArgVoid(nativeUtilsClass(), "getUmAppKey");
+}
 
-bool beOfferWallPlayer() { return JniHelper::callStaticBooleanMethod(appActivityClass(), "beOfferWallPlayer"); }
+bool beOfferWallPlayer() {
+    return JniHelper::callStaticBooleanMethod(appActivityClass(), "beOfferWallPlayer");
+}
 
-void goMoreApp(const std::string& a) { CP::voidArgStr(nativeUtilsClass(), "goMoreApp", a); }
+void goMoreApp(const std::string& a) {
+    CP::voidArgStr(nativeUtilsClass(), "goMoreApp", a);
+}
 
-std::string getCurVersion() { return CP::strArgVoid(nativeUtilsClass(), "getCurVersion"); }
+std::string getCurVersion() {
+    return CP::strArgVoid(nativeUtilsClass(), "getCurVersion");
+}
 
-std::string getAppIdOrPackageName() { return CP::strArgVoid(nativeUtilsClass(), "getPackNameStr"); }
+std::string getAppIdOrPackageName() {
+    return CP::strArgVoid(nativeUtilsClass(), "getPackNameStr");
+}
 
-std::string getOpenUUid() { return CP::strArgVoid(nativeUtilsClass(), "getInstallationUUID"); }
+std::string getOpenUUid() {
+    return CP::strArgVoid(nativeUtilsClass(), "getInstallationUUID");
+}
 
-std::string getDeviceInfo() { return CP::strArgVoid(nativeUtilsClass(), "getDeviceInfo"); }
+std::string getDeviceInfo() {
+    return CP::strArgVoid(nativeUtilsClass(), "getDeviceInfo");
+}
 
-bool isAppInstalled(const std::string& pkg) { return CP::boolArgStr(nativeUtilsClass(), "isAppInstalled", pkg); }
+bool isAppInstalled(const std::string& pkg) {
+    return CP::boolArgStr(nativeUtilsClass(), "isAppInstalled", pkg);
+}
 
-void goToAppStore(const std::string& pkg) { CP::voidArgStr(nativeUtilsClass(), "goToAppStore", pkg); }
+void goToAppStore(const std::string& pkg) {
+    CP::voidArgStr(nativeUtilsClass(), "goToAppStore", pkg);
+}
 
 void putInt(const std::string& a, const std::string& key, int value) {
     CP::voidArgStrStrInt(appActivityClass(), "putIntForKey", a, key, value);
@@ -234,7 +258,8 @@ void putString(const std::string& a, const std::string& key, const std::string& 
 
 int getInt(const std::string& a, const std::string& key) {
     JniMethodInfo t;
-    if (!JniHelper::getStaticMethodInfo(t, appActivityClass(), "getIntForKey", "(Ljava/lang/String;Ljava/lang/String;)I"))
+    if (!JniHelper::getStaticMethodInfo(t, appActivityClass(), "getIntForKey",
+                                        "(Ljava/lang/String;Ljava/lang/String;)I"))
         return -1;
     CallRefs refs(t);
     const jint result = t.env->CallStaticIntMethod(t.classID, t.methodID, refs.str(a), refs.str(key));
@@ -248,7 +273,8 @@ std::string getString(const std::string& a, const std::string& key) {
 
 std::string GetConfig(const std::string& key, const std::string& fallback) {
     JniMethodInfo t;
-    if (!JniHelper::getStaticMethodInfo(t, nativeUtilsClass(), "GetUMConfig", "(Ljava/lang/String;)Ljava/lang/String;"))
+    if (!JniHelper::getStaticMethodInfo(t, nativeUtilsClass(), "GetUMConfig",
+                                        "(Ljava/lang/String;)Ljava/lang/String;"))
         return fallback;
     CallRefs refs(t);
     jobject result = t.env->CallStaticObjectMethod(t.classID, t.methodID, refs.str(key));
@@ -256,15 +282,21 @@ std::string GetConfig(const std::string& key, const std::string& fallback) {
     return takeString(t, result);
 }
 
-std::string getCrashReportId() { return CP::strArgVoid(nativeUtilsClass(), "getCrashKey"); }
+std::string getCrashReportId() {
+    return CP::strArgVoid(nativeUtilsClass(), "getCrashKey");
+}
 
-std::string getChannel() { return CP::strArgVoid(nativeUtilsClass(), "getSdkChannel"); }
+std::string getChannel() {
+    return CP::strArgVoid(nativeUtilsClass(), "getSdkChannel");
+}
 
 void sendGpCustomEvent(const std::string& name, int value) {
     CP::voidArgStrInt(nativeUtilsClass(), "sendGpCustomEvent", name, value);
 }
 
-void setScreenKeepOn() { CP::voidArgVoid(nativeUtilsClass(), "setScreenKeepOn"); }
+void setScreenKeepOn() {
+    CP::voidArgVoid(nativeUtilsClass(), "setScreenKeepOn");
+}
 
 void createSaveImg(const std::string& dir, const std::string& name) {
     CP::voidArgStrStr(nativeUtilsClass(), "createSaveImg", dir, name);
@@ -282,12 +314,20 @@ void createShareMp4(int, int, const std::string& prefix, int lastFrame, const st
     CP::voidArgStrStrInt(nativeUtilsClass(), "createShareMp4", dir, prefix, lastFrame);
 }
 
-int getDeviceMemory() { return CP::intArgVoid(nativeUtilsClass(), "getDeviceMemory"); }
+int getDeviceMemory() {
+    return CP::intArgVoid(nativeUtilsClass(), "getDeviceMemory");
+}
 
-std::string getPrefXmlsSize() { return CP::strArgVoid(nativeUtilsClass(), "getPrefXmlSizeInfo"); }
+std::string getPrefXmlsSize() {
+    return CP::strArgVoid(nativeUtilsClass(), "getPrefXmlSizeInfo");
+}
 
-int getABTestManual() { return CP::intArgVoid(appActivityClass(), "getABTestManual"); }
+int getABTestManual() {
+    return CP::intArgVoid(appActivityClass(), "getABTestManual");
+}
 
 void shakeDevice(...) {}
 
-float getSafeAeraTopPercent() { return 0.f; }
+float getSafeAeraTopPercent() {
+    return 0.f;
+}

@@ -12,9 +12,13 @@ namespace {
 
 QuorvelFile* s_instance = nullptr;
 
-QuorvelPlatform* platform() { return QuorvelPlatform::getInstance(); }
+QuorvelPlatform* platform() {
+    return QuorvelPlatform::getInstance();
+}
 
-int nowSec() { return static_cast<int>(std::time(nullptr)); }
+int nowSec() {
+    return static_cast<int>(std::time(nullptr));
+}
 
 std::string keyOf(const char* pattern, int n) {
     char key[64];
@@ -64,45 +68,111 @@ bool QuorvelFile::isFirstLaunchGame() {
     return m_intCache["isNewUser_1"] == 0;
 }
 
-int QuorvelFile::getFirstLaunchMin() { return cachedInt("QuorvelFirstLaunchMin", 0); }
-void QuorvelFile::setFirstLaunchMin(int minute) { storeInt("QuorvelFirstLaunchMin", minute); }
-void QuorvelFile::saveCurTimeToFirstLaunchMin() { storeInt("QuorvelFirstLaunchMin", nowSec() / 60); }
-int QuorvelFile::getFirstLaunchSec() { return cachedInt("QuorvelFirstLaunchSec", 0); }
-void QuorvelFile::setFirstLaunchSec(int second) { storeInt("QuorvelFirstLaunchSec", second); }
-void QuorvelFile::saveCurTimeToFirstLaunchSec() { storeInt("QuorvelFirstLaunchSec", nowSec()); }
-int QuorvelFile::getFirstVersionCode() { return cachedInt("StatisticsFirstVersionCode", 0); }
-void QuorvelFile::saveFirstVersionCode() { storeInt("StatisticsFirstVersionCode", platform()->getAppVersion()); }
+int QuorvelFile::getFirstLaunchMin() {
+    return cachedInt("QuorvelFirstLaunchMin", 0);
+}
+void QuorvelFile::setFirstLaunchMin(int minute) {
+    storeInt("QuorvelFirstLaunchMin", minute);
+}
+void QuorvelFile::saveCurTimeToFirstLaunchMin() {
+    storeInt("QuorvelFirstLaunchMin", nowSec() / 60);
+}
+int QuorvelFile::getFirstLaunchSec() {
+    return cachedInt("QuorvelFirstLaunchSec", 0);
+}
+void QuorvelFile::setFirstLaunchSec(int second) {
+    storeInt("QuorvelFirstLaunchSec", second);
+}
+void QuorvelFile::saveCurTimeToFirstLaunchSec() {
+    storeInt("QuorvelFirstLaunchSec", nowSec());
+}
+int QuorvelFile::getFirstVersionCode() {
+    return cachedInt("StatisticsFirstVersionCode", 0);
+}
+void QuorvelFile::saveFirstVersionCode() {
+    storeInt("StatisticsFirstVersionCode", platform()->getAppVersion());
+}
 
-int QuorvelFile::getLoginGameNum() { return cachedInt("QuorvelLoginGameNum", 0); }
-void QuorvelFile::addLoginGameNum() { addInt("QuorvelLoginGameNum", 0, 1); }
-int QuorvelFile::getCurLevel() { return cachedInt("QuorvelCurrentLevel", 0); }
-void QuorvelFile::setCurLevel(int level) { storeInt("QuorvelCurrentLevel", level); }
-int QuorvelFile::getMaxLevel() { return cachedInt("CurMaxLevel", 0); }
+int QuorvelFile::getLoginGameNum() {
+    return cachedInt("QuorvelLoginGameNum", 0);
+}
+void QuorvelFile::addLoginGameNum() {
+    addInt("QuorvelLoginGameNum", 0, 1);
+}
+int QuorvelFile::getCurLevel() {
+    return cachedInt("QuorvelCurrentLevel", 0);
+}
+void QuorvelFile::setCurLevel(int level) {
+    storeInt("QuorvelCurrentLevel", level);
+}
+int QuorvelFile::getMaxLevel() {
+    return cachedInt("CurMaxLevel", 0);
+}
 void QuorvelFile::setMaxLevel(int level) {
     if (level > getMaxLevel()) storeInt("CurMaxLevel", level);
 }
-int QuorvelFile::getGameTotalTimeSec() { return cachedInt("QuorvelGameTotalTimeSec", 0); }
-void QuorvelFile::addGameTotalTimeSec(int seconds) { addInt("QuorvelGameTotalTimeSec", 0, seconds); }
-int QuorvelFile::getLevelTotalTimeSec() { return cachedInt("QuorvelLevelTotalTimeSec", 0); }
-void QuorvelFile::addLevelTotalTimeSec(int seconds) { addInt("QuorvelLevelTotalTimeSec", 0, seconds); }
+int QuorvelFile::getGameTotalTimeSec() {
+    return cachedInt("QuorvelGameTotalTimeSec", 0);
+}
+void QuorvelFile::addGameTotalTimeSec(int seconds) {
+    addInt("QuorvelGameTotalTimeSec", 0, seconds);
+}
+int QuorvelFile::getLevelTotalTimeSec() {
+    return cachedInt("QuorvelLevelTotalTimeSec", 0);
+}
+void QuorvelFile::addLevelTotalTimeSec(int seconds) {
+    addInt("QuorvelLevelTotalTimeSec", 0, seconds);
+}
 
-int QuorvelFile::gLSN() { return cachedInt("mLSN", 0); }
-void QuorvelFile::aLSN() { addInt("mLSN", 0, 1); }
-int QuorvelFile::gLFN() { return cachedInt("mLFN", 0); }
-void QuorvelFile::aLFN() { addInt("mLFN", 0, 1); }
-int QuorvelFile::gASSN() { return cachedInt("mASSN", 0); }
-void QuorvelFile::aASSN() { addInt("mASSN", 0, 1); }
+int QuorvelFile::gLSN() {
+    return cachedInt("mLSN", 0);
+}
+void QuorvelFile::aLSN() {
+    addInt("mLSN", 0, 1);
+}
+int QuorvelFile::gLFN() {
+    return cachedInt("mLFN", 0);
+}
+void QuorvelFile::aLFN() {
+    addInt("mLFN", 0, 1);
+}
+int QuorvelFile::gASSN() {
+    return cachedInt("mASSN", 0);
+}
+void QuorvelFile::aASSN() {
+    addInt("mASSN", 0, 1);
+}
 
-int QuorvelFile::getTotalAdShowNum() { return cachedInt("TotalAdShowNum", 0); }
-void QuorvelFile::addTotalAdShowNum() { addInt("TotalAdShowNum", 0, 1); }
-int QuorvelFile::getTotalInterstitialAdClickNum() { return cachedInt("TotalInterstitialAdClickNum", 0); }
-void QuorvelFile::addTotalInterstitialAdClickNum() { addInt("TotalInterstitialAdClickNum", 0, 1); }
-int QuorvelFile::getTotalInterstitialAdClickNum_admob() { return cachedInt("TotalInterstitialAdClickNum0", 0); }
-void QuorvelFile::addTotalInterstitialAdClickNum_admob() { addInt("TotalInterstitialAdClickNum0", 0, 1); }
-int QuorvelFile::getTotalInterstitialAdClickNum_facebook() { return cachedInt("TotalInterstitialAdClickNum1", 0); }
-void QuorvelFile::addTotalInterstitialAdClickNum_facebook() { addInt("TotalInterstitialAdClickNum1", 0, 1); }
-int QuorvelFile::getTotalInterstitialAdValidClickNum() { return cachedInt("TotalInterstitialAdValidClickNum", 0); }
-void QuorvelFile::addTotalInterstitialAdValidClickNum() { addInt("TotalInterstitialAdValidClickNum", 0, 1); }
+int QuorvelFile::getTotalAdShowNum() {
+    return cachedInt("TotalAdShowNum", 0);
+}
+void QuorvelFile::addTotalAdShowNum() {
+    addInt("TotalAdShowNum", 0, 1);
+}
+int QuorvelFile::getTotalInterstitialAdClickNum() {
+    return cachedInt("TotalInterstitialAdClickNum", 0);
+}
+void QuorvelFile::addTotalInterstitialAdClickNum() {
+    addInt("TotalInterstitialAdClickNum", 0, 1);
+}
+int QuorvelFile::getTotalInterstitialAdClickNum_admob() {
+    return cachedInt("TotalInterstitialAdClickNum0", 0);
+}
+void QuorvelFile::addTotalInterstitialAdClickNum_admob() {
+    addInt("TotalInterstitialAdClickNum0", 0, 1);
+}
+int QuorvelFile::getTotalInterstitialAdClickNum_facebook() {
+    return cachedInt("TotalInterstitialAdClickNum1", 0);
+}
+void QuorvelFile::addTotalInterstitialAdClickNum_facebook() {
+    addInt("TotalInterstitialAdClickNum1", 0, 1);
+}
+int QuorvelFile::getTotalInterstitialAdValidClickNum() {
+    return cachedInt("TotalInterstitialAdValidClickNum", 0);
+}
+void QuorvelFile::addTotalInterstitialAdValidClickNum() {
+    addInt("TotalInterstitialAdValidClickNum", 0, 1);
+}
 int QuorvelFile::getTotalInterstitialAdValidClickNum_admob() {
     return cachedInt("TotalInterstitialAdValidClickNum0", 0);
 }
@@ -115,27 +185,61 @@ int QuorvelFile::getTotalInterstitialAdValidClickNum_facebook() {
 void QuorvelFile::addTotalInterstitialAdValidClickNum_facebook() {
     addInt("TotalInterstitialAdValidClickNum1", 0, 1);
 }
-int QuorvelFile::getTotalBannerAdClickNum() { return cachedInt("TotalBannerAdClickNum", 0); }
-void QuorvelFile::addTotalBannerAdClickNum() { addInt("TotalBannerAdClickNum", 0, 1); }
-int QuorvelFile::getLastSendAdShowDay() { return cachedInt("LastAdShowDay", 0); }
-void QuorvelFile::setLastSendAdShowDay(int day) { storeInt("LastAdShowDay", day); }
+int QuorvelFile::getTotalBannerAdClickNum() {
+    return cachedInt("TotalBannerAdClickNum", 0);
+}
+void QuorvelFile::addTotalBannerAdClickNum() {
+    addInt("TotalBannerAdClickNum", 0, 1);
+}
+int QuorvelFile::getLastSendAdShowDay() {
+    return cachedInt("LastAdShowDay", 0);
+}
+void QuorvelFile::setLastSendAdShowDay(int day) {
+    storeInt("LastAdShowDay", day);
+}
 
-bool QuorvelFile::isDeviceInfoSendFinished_levelStatistics() { return cachedInt("isSendDeviceInfoFinished", 0) != 0; }
+bool QuorvelFile::isDeviceInfoSendFinished_levelStatistics() {
+    return cachedInt("isSendDeviceInfoFinished", 0) != 0;
+}
 void QuorvelFile::setDeviceInfoSendFinish_levelStatistics(bool finished) {
     storeInt("isSendDeviceInfoFinished", finished ? 1 : 0);
 }
-int QuorvelFile::getLevelStatisticsUserState() { return cachedInt("isLevelStatisticsUserState", -1); }
-void QuorvelFile::setLevelStatisticsUser(bool sampled) { storeInt("isLevelStatisticsUserState", sampled ? 1 : 0); }
-int QuorvelFile::getGTStatisticsUserState() { return cachedInt("IsGTStatisticsUserState", -1); }
-void QuorvelFile::setGTStatisticsUser(bool sampled) { storeInt("IsGTStatisticsUserState", sampled ? 1 : 0); }
-int QuorvelFile::getGT2StatisticsUserState() { return cachedInt("IsGT2StatisticsUserState", -1); }
-void QuorvelFile::setGT2StatisticsUser(bool sampled) { storeInt("IsGT2StatisticsUserState", sampled ? 1 : 0); }
-int QuorvelFile::getIs2DayLoginUser() { return cachedInt("Is2DayLoginUser", -2); }
-void QuorvelFile::setIs2DayLoginUser(int value) { storeInt("Is2DayLoginUser", value); }
-int QuorvelFile::getPrivacyPromptState() { return cachedInt("PrivacyPromptState", -1); }
-void QuorvelFile::setPrivacyPromptState(int state) { storeInt("PrivacyPromptState", state); }
-int QuorvelFile::getIsEUCountryState() { return cachedInt("IsEUCountryState", -1); }
-void QuorvelFile::setIsEUCountryState(int state) { storeInt("IsEUCountryState", state); }
+int QuorvelFile::getLevelStatisticsUserState() {
+    return cachedInt("isLevelStatisticsUserState", -1);
+}
+void QuorvelFile::setLevelStatisticsUser(bool sampled) {
+    storeInt("isLevelStatisticsUserState", sampled ? 1 : 0);
+}
+int QuorvelFile::getGTStatisticsUserState() {
+    return cachedInt("IsGTStatisticsUserState", -1);
+}
+void QuorvelFile::setGTStatisticsUser(bool sampled) {
+    storeInt("IsGTStatisticsUserState", sampled ? 1 : 0);
+}
+int QuorvelFile::getGT2StatisticsUserState() {
+    return cachedInt("IsGT2StatisticsUserState", -1);
+}
+void QuorvelFile::setGT2StatisticsUser(bool sampled) {
+    storeInt("IsGT2StatisticsUserState", sampled ? 1 : 0);
+}
+int QuorvelFile::getIs2DayLoginUser() {
+    return cachedInt("Is2DayLoginUser", -2);
+}
+void QuorvelFile::setIs2DayLoginUser(int value) {
+    storeInt("Is2DayLoginUser", value);
+}
+int QuorvelFile::getPrivacyPromptState() {
+    return cachedInt("PrivacyPromptState", -1);
+}
+void QuorvelFile::setPrivacyPromptState(int state) {
+    storeInt("PrivacyPromptState", state);
+}
+int QuorvelFile::getIsEUCountryState() {
+    return cachedInt("IsEUCountryState", -1);
+}
+void QuorvelFile::setIsEUCountryState(int state) {
+    storeInt("IsEUCountryState", state);
+}
 
 bool QuorvelFile::getAdVipUserSend() {
     if (!m_adVipUserSend) m_adVipUserSend = platform()->getBoolForKey("isAdVipUserSend");
@@ -158,11 +262,15 @@ void QuorvelFile::setDeviceInfoSendFinish(bool finished) {
     platform()->setIntForKey("UserBehaviorIsDeviceInfoSendFinished", finished ? 1 : 0);
 }
 
-int QuorvelFile::getServerConfigAdVersion() { return platform()->getIntForKey("QuorvelServerConfigAdVersion", 0); }
+int QuorvelFile::getServerConfigAdVersion() {
+    return platform()->getIntForKey("QuorvelServerConfigAdVersion", 0);
+}
 void QuorvelFile::setServerConfigAdVersion(int version) {
     platform()->setIntForKey("QuorvelServerConfigAdVersion", version);
 }
-int QuorvelFile::getAdShowForDay(int day) { return platform()->getIntForKey(keyOf("AdDayShowNum%d", day), 0); }
+int QuorvelFile::getAdShowForDay(int day) {
+    return platform()->getIntForKey(keyOf("AdDayShowNum%d", day), 0);
+}
 void QuorvelFile::setAdShowForDay(int day, int count) {
     platform()->setIntForKey(keyOf("AdDayShowNum%d", day), count);
 }
@@ -179,7 +287,9 @@ void QuorvelFile::setFirstLevelState(int x, int y, int z) {
     platform()->setIntForKey(key, 99);
 }
 
-int QuorvelFile::getLevelAdClick(int level) { return platform()->getIntForKey(keyOf("%dLevelAdClick", level), 0); }
+int QuorvelFile::getLevelAdClick(int level) {
+    return platform()->getIntForKey(keyOf("%dLevelAdClick", level), 0);
+}
 void QuorvelFile::setLevelAdClick(int level, int count) {
     platform()->setIntForKey(keyOf("%dLevelAdClick", level), count);
 }
@@ -189,11 +299,15 @@ int QuorvelFile::getLevelAdClickSend(int level) {
 void QuorvelFile::setLevelAdClickSendFinished(int level) {
     platform()->setIntForKey(keyOf("%dIsLevelAdClickSend", level), 1);
 }
-int QuorvelFile::getLevelFailNum(int level) { return platform()->getIntForKey(keyOf("%dlevelFailNum", level), 0); }
+int QuorvelFile::getLevelFailNum(int level) {
+    return platform()->getIntForKey(keyOf("%dlevelFailNum", level), 0);
+}
 void QuorvelFile::addLevelFailNum(int level) {
     platform()->setIntForKey(keyOf("%dlevelFailNum", level), getLevelFailNum(level) + 1);
 }
-int QuorvelFile::getLevelQuitNum(int level) { return platform()->getIntForKey(keyOf("%dlevelQuitNum", level), 0); }
+int QuorvelFile::getLevelQuitNum(int level) {
+    return platform()->getIntForKey(keyOf("%dlevelQuitNum", level), 0);
+}
 void QuorvelFile::addLevelQuitNum(int level) {
     platform()->setIntForKey(keyOf("%dlevelQuitNum", level), getLevelQuitNum(level) + 1);
 }
@@ -266,23 +380,37 @@ void QuorvelFile::addAdPackage(const std::string& packageName) {
 }
 
 std::string QuorvelFile::getAdDataArrayString(const std::string& listName) {
-    return QuorvelTool::getInstance()->decrypt(platform()->getStringForKey(listName + "QuorvelAdDataArrayString"));
+    return QuorvelTool::getInstance()->decrypt(
+        platform()->getStringForKey(listName + "QuorvelAdDataArrayString"));
 }
 
 void QuorvelFile::setAdDataArrayString(const std::string& listName, const std::string& text) {
-    platform()->setStringForKey(listName + "QuorvelAdDataArrayString", QuorvelTool::getInstance()->encrypt(text));
+    platform()->setStringForKey(listName + "QuorvelAdDataArrayString",
+                                QuorvelTool::getInstance()->encrypt(text));
 }
 
-std::string QuorvelFile::getIpCountryCode() { return platform()->getStringForKey("returnCountry"); }
+std::string QuorvelFile::getIpCountryCode() {
+    return platform()->getStringForKey("returnCountry");
+}
 
-void QuorvelFile::setPlatformIntForKey(const std::string& key, int value) { platform()->setIntForKey(key, value); }
-int QuorvelFile::getPlatformIntForKey(const std::string& key) { return platform()->getIntForKey(key, 0); }
+void QuorvelFile::setPlatformIntForKey(const std::string& key, int value) {
+    platform()->setIntForKey(key, value);
+}
+int QuorvelFile::getPlatformIntForKey(const std::string& key) {
+    return platform()->getIntForKey(key, 0);
+}
 int QuorvelFile::getPlatformIntForKey(const std::string& key, int defaultValue) {
     return platform()->getIntForKey(key, defaultValue);
 }
 void QuorvelFile::setPlatformStringForKey(const std::string& key, const std::string& value) {
     platform()->setStringForKey(key, value);
 }
-std::string QuorvelFile::getPlatformStringForKey(const std::string& key) { return platform()->getStringForKey(key); }
-void QuorvelFile::setPlatformBoolForKey(const std::string& key, bool value) { platform()->setBoolForKey(key, value); }
-bool QuorvelFile::getPlatformBoolForKey(const std::string& key) { return platform()->getBoolForKey(key); }
+std::string QuorvelFile::getPlatformStringForKey(const std::string& key) {
+    return platform()->getStringForKey(key);
+}
+void QuorvelFile::setPlatformBoolForKey(const std::string& key, bool value) {
+    platform()->setBoolForKey(key, value);
+}
+bool QuorvelFile::getPlatformBoolForKey(const std::string& key) {
+    return platform()->getBoolForKey(key);
+}

@@ -108,7 +108,8 @@ void setKeyInt(const char* method, const std::string& key, int value, Family fam
 int getKeyInt(const char* method, const std::string& key, int defaultValue, Family family) {
     PlatformCall c(method, "(Ljava/lang/String;I)I", family);
     if (!c.found()) return 0;
-    const jint result = c.env()->CallStaticIntMethod(c.cls(), c.method(), c.str(key), static_cast<jint>(defaultValue));
+    const jint result =
+        c.env()->CallStaticIntMethod(c.cls(), c.method(), c.str(key), static_cast<jint>(defaultValue));
     c.done();
     return result;
 }
@@ -141,7 +142,8 @@ bool QuorvelPlatform::getBoolForKey(const std::string& key) {
 void QuorvelPlatform::setBoolForKey(const std::string& key, bool value) {
     PlatformCall c("setBoolForKey", "(Ljava/lang/String;Z)V", Family::Reporting);
     if (!c.found()) return;
-    c.env()->CallStaticVoidMethod(c.cls(), c.method(), c.str(key), static_cast<jboolean>(value ? JNI_TRUE : JNI_FALSE));
+    c.env()->CallStaticVoidMethod(c.cls(), c.method(), c.str(key),
+                                  static_cast<jboolean>(value ? JNI_TRUE : JNI_FALSE));
     c.done();
 }
 
@@ -176,8 +178,12 @@ int64_t QuorvelPlatform::getLongForKey(const std::string& key) {
 
 // --- App and device facts -------------------------------------------------------------------
 
-int QuorvelPlatform::getAppVersion() { return intOf("getAppVersion", Family::Reporting); }
-std::string QuorvelPlatform::getPackageName() { return stringOf("getPackageName", Family::Quiet); }
+int QuorvelPlatform::getAppVersion() {
+    return intOf("getAppVersion", Family::Reporting);
+}
+std::string QuorvelPlatform::getPackageName() {
+    return stringOf("getPackageName", Family::Quiet);
+}
 
 bool QuorvelPlatform::isNetworkAvailable() {
     PlatformCall c("isNetworkAvailable", "()Z", Family::Reporting);
@@ -187,15 +193,33 @@ bool QuorvelPlatform::isNetworkAvailable() {
     return result == JNI_TRUE;
 }
 
-std::string QuorvelPlatform::getAndroidVersion() { return stringOf("getAndroidVersion", Family::Quiet); }
-int QuorvelPlatform::getAndroidAPIVersion() { return intOf("getAndroidAPIVersion", Family::Reporting); }
-std::string QuorvelPlatform::getDeviceResolution() { return stringOf("getDeviceResolution", Family::Quiet); }
-std::string QuorvelPlatform::getDeviceName() { return stringOf("getDeviceName", Family::Quiet); }
-std::string QuorvelPlatform::getCountryCode() { return stringOf("getCountryCode", Family::Quiet); }
-std::string QuorvelPlatform::getDeviceCountryCode() { return stringOf("getDeviceCountryCode", Family::Reporting); }
-std::string QuorvelPlatform::getScreenOrientation() { return stringOf("getScreenOrientation", Family::Quiet); }
-int QuorvelPlatform::getTotalMemory() { return intOf("getTotalMemory", Family::Reporting); }
-int QuorvelPlatform::getLocalTimeZoneHour() { return intOf("getLocalTimeZoneHour", Family::Reporting); }
+std::string QuorvelPlatform::getAndroidVersion() {
+    return stringOf("getAndroidVersion", Family::Quiet);
+}
+int QuorvelPlatform::getAndroidAPIVersion() {
+    return intOf("getAndroidAPIVersion", Family::Reporting);
+}
+std::string QuorvelPlatform::getDeviceResolution() {
+    return stringOf("getDeviceResolution", Family::Quiet);
+}
+std::string QuorvelPlatform::getDeviceName() {
+    return stringOf("getDeviceName", Family::Quiet);
+}
+std::string QuorvelPlatform::getCountryCode() {
+    return stringOf("getCountryCode", Family::Quiet);
+}
+std::string QuorvelPlatform::getDeviceCountryCode() {
+    return stringOf("getDeviceCountryCode", Family::Reporting);
+}
+std::string QuorvelPlatform::getScreenOrientation() {
+    return stringOf("getScreenOrientation", Family::Quiet);
+}
+int QuorvelPlatform::getTotalMemory() {
+    return intOf("getTotalMemory", Family::Reporting);
+}
+int QuorvelPlatform::getLocalTimeZoneHour() {
+    return intOf("getLocalTimeZoneHour", Family::Reporting);
+}
 std::string QuorvelPlatform::getLocalSharedDeviceId() {
     return stringOf("getLocalSharedDeviceId", Family::Reporting);
 }
@@ -208,11 +232,21 @@ bool QuorvelPlatform::isInstalledApp(const std::string& packageName) {
     return result == JNI_TRUE;
 }
 
-void QuorvelPlatform::requestDeviceId() { voidOf("requestDeviceId", Family::Reporting); }
-std::string QuorvelPlatform::getSubChannel() { return stringOf("getSubChannel", Family::Reporting); }
-std::string QuorvelPlatform::getUserChannel() { return stringOf("getUserChannel", Family::Reporting); }
-std::string QuorvelPlatform::getUserSubChannel() { return stringOf("getUserSubChannel", Family::Reporting); }
-std::string QuorvelPlatform::getGoogleS2SAgent() { return stringOf("getGoogleS2SAgent", Family::Reporting); }
+void QuorvelPlatform::requestDeviceId() {
+    voidOf("requestDeviceId", Family::Reporting);
+}
+std::string QuorvelPlatform::getSubChannel() {
+    return stringOf("getSubChannel", Family::Reporting);
+}
+std::string QuorvelPlatform::getUserChannel() {
+    return stringOf("getUserChannel", Family::Reporting);
+}
+std::string QuorvelPlatform::getUserSubChannel() {
+    return stringOf("getUserSubChannel", Family::Reporting);
+}
+std::string QuorvelPlatform::getGoogleS2SAgent() {
+    return stringOf("getGoogleS2SAgent", Family::Reporting);
+}
 
 // --- Store pages, update dialogs, switches ----------------------------------------------------
 
@@ -228,11 +262,21 @@ void QuorvelPlatform::showUpdateGameDialog(const std::string& packageName) {
 void QuorvelPlatform::forceUpdateGame(const std::string& text) {
     voidOfString("forceUpdateGame", text, Family::Reporting);
 }
-void QuorvelPlatform::setLogMode(bool on) { voidOfBool("setLogMode", on); }
-void QuorvelPlatform::setMultipleTouchEnabled(bool on) { voidOfBool("setMultipleTouchEnabled", on); }
-void QuorvelPlatform::setGameLaunchFinished() { voidOf("setGameLaunchFinished", Family::Reporting); }
-void QuorvelPlatform::setCanShowAdRovo() { voidOf("setCanShowAdRovo", Family::Quiet); }
-void QuorvelPlatform::setLoadingFinished() { voidOf("setLoadingFinished", Family::Quiet); }
+void QuorvelPlatform::setLogMode(bool on) {
+    voidOfBool("setLogMode", on);
+}
+void QuorvelPlatform::setMultipleTouchEnabled(bool on) {
+    voidOfBool("setMultipleTouchEnabled", on);
+}
+void QuorvelPlatform::setGameLaunchFinished() {
+    voidOf("setGameLaunchFinished", Family::Reporting);
+}
+void QuorvelPlatform::setCanShowAdRovo() {
+    voidOf("setCanShowAdRovo", Family::Quiet);
+}
+void QuorvelPlatform::setLoadingFinished() {
+    voidOf("setLoadingFinished", Family::Quiet);
+}
 
 // --- Analytics and marketing sinks ------------------------------------------------------------
 
@@ -277,18 +321,42 @@ void QuorvelPlatform::setReturnUserGroup(int group) {
     c.done();
 }
 
-void QuorvelPlatform::UserDay0Mins20() { voidOf("EventUserDay0Mins20", Family::Reporting); }
-void QuorvelPlatform::UserDay0Mins40() { voidOf("EventUserDay0Mins40", Family::Reporting); }
-void QuorvelPlatform::UserDay0Mins60() { voidOf("EventUserDay0Mins60", Family::Reporting); }
-void QuorvelPlatform::UserDay1Login() { voidOf("EventUserDay1Login", Family::Reporting); }
-void QuorvelPlatform::UserDay1Mins120() { voidOf("EventUserDay1Mins120", Family::Reporting); }
-void QuorvelPlatform::UserEvery10Mins() { voidOf("EventUserEvery10Mins", Family::Reporting); }
-void QuorvelPlatform::UserAdWorthGet0005() { voidOf("EventUserAdWorthGet0005", Family::Reporting); }
-void QuorvelPlatform::UserAdWorthTest11111() { voidOf("sendEventUserAdWorthTest11111", Family::Reporting); }
-void QuorvelPlatform::UserAdWorthTest22222() { voidOf("sendEventUserAdWorthTest22222", Family::Reporting); }
-void QuorvelPlatform::UserAdWorthTest33333() { voidOf("sendEventUserAdWorthTest33333", Family::Reporting); }
-void QuorvelPlatform::UserAdWorthTest44444() { voidOf("sendEventUserAdWorthTest44444", Family::Reporting); }
-void QuorvelPlatform::UserAdWorthTest55555() { voidOf("sendEventUserAdWorthTest55555", Family::Reporting); }
+void QuorvelPlatform::UserDay0Mins20() {
+    voidOf("EventUserDay0Mins20", Family::Reporting);
+}
+void QuorvelPlatform::UserDay0Mins40() {
+    voidOf("EventUserDay0Mins40", Family::Reporting);
+}
+void QuorvelPlatform::UserDay0Mins60() {
+    voidOf("EventUserDay0Mins60", Family::Reporting);
+}
+void QuorvelPlatform::UserDay1Login() {
+    voidOf("EventUserDay1Login", Family::Reporting);
+}
+void QuorvelPlatform::UserDay1Mins120() {
+    voidOf("EventUserDay1Mins120", Family::Reporting);
+}
+void QuorvelPlatform::UserEvery10Mins() {
+    voidOf("EventUserEvery10Mins", Family::Reporting);
+}
+void QuorvelPlatform::UserAdWorthGet0005() {
+    voidOf("EventUserAdWorthGet0005", Family::Reporting);
+}
+void QuorvelPlatform::UserAdWorthTest11111() {
+    voidOf("sendEventUserAdWorthTest11111", Family::Reporting);
+}
+void QuorvelPlatform::UserAdWorthTest22222() {
+    voidOf("sendEventUserAdWorthTest22222", Family::Reporting);
+}
+void QuorvelPlatform::UserAdWorthTest33333() {
+    voidOf("sendEventUserAdWorthTest33333", Family::Reporting);
+}
+void QuorvelPlatform::UserAdWorthTest44444() {
+    voidOf("sendEventUserAdWorthTest44444", Family::Reporting);
+}
+void QuorvelPlatform::UserAdWorthTest55555() {
+    voidOf("sendEventUserAdWorthTest55555", Family::Reporting);
+}
 
 // --- Retention forwarders ---------------------------------------------------------------------
 
@@ -328,7 +396,8 @@ ENGINE_JNI_EXPORT jboolean Java_a_a_a_platform_nativeIsQuorvelHasDeviceId(JNIEnv
     return known ? JNI_TRUE : JNI_FALSE;
 }
 
-ENGINE_JNI_EXPORT void Java_a_a_a_platform_nativeSendMessage2Cpp(JNIEnv*, jclass, jstring name, jstring text) {
+ENGINE_JNI_EXPORT void Java_a_a_a_platform_nativeSendMessage2Cpp(JNIEnv*, jclass, jstring name,
+                                                                 jstring text) {
     std::string eventName = JniHelper::jstring2string(name);
     std::string eventText = JniHelper::jstring2string(text);
     engine::jni::runInEngineThread([eventName, eventText]() mutable {
@@ -349,7 +418,8 @@ ENGINE_JNI_EXPORT void Java_a_a_a_platform_nativeQuorvelRequesInterstitialAdMapC
     });
 }
 
-ENGINE_JNI_EXPORT void Java_a_a_a_platform_nativeQuorvelInterstitialAdCallback(JNIEnv*, jclass, jstring text) {
+ENGINE_JNI_EXPORT void Java_a_a_a_platform_nativeQuorvelInterstitialAdCallback(JNIEnv*, jclass,
+                                                                               jstring text) {
     std::string message = JniHelper::jstring2string(text);
     engine::jni::runInEngineThread([message] {
         const auto callback = QuorvelPlatformReceivers::get().interstitialAdCallback;
@@ -357,7 +427,8 @@ ENGINE_JNI_EXPORT void Java_a_a_a_platform_nativeQuorvelInterstitialAdCallback(J
     });
 }
 
-ENGINE_JNI_EXPORT jboolean Java_a_a_a_platform_nativeIsHasQuorvelInterstitialAd(JNIEnv*, jclass, jstring adKey) {
+ENGINE_JNI_EXPORT jboolean Java_a_a_a_platform_nativeIsHasQuorvelInterstitialAd(JNIEnv*, jclass,
+                                                                                jstring adKey) {
     const std::string key = JniHelper::jstring2string(adKey);
     const auto has = QuorvelPlatformReceivers::get().hasInterstitialAd;
     return has && has(key) ? JNI_TRUE : JNI_FALSE;

@@ -101,46 +101,46 @@ bool GameToolNet::checkResponeDataStatus(NET_ACT act, const std::string& body) {
     return error.empty() && reply["status"].int_value() == 1;
 }
 
-void GameToolNet::sendHttp(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback, int retries,
-                           int delay) {
+void GameToolNet::sendHttp(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback,
+                           int retries, int delay) {
     const std::string base = getUrl(act);
     auto* request = new HttpRequest();
     request->setRequestType(HttpRequest::Type::GET);
     request->setUrl(base + data);
     request->setUserData(reinterpret_cast<void*>(static_cast<intptr_t>(retries)));
     QuorvelTool::AdLog("sendHttp_url:%s", request->getUrl());
-    request->setResponseCallback([this, base, act, data, callback, retries, delay](HttpClient*,
-                                                                                    HttpResponse* response) {
-        if (response && response->getResponseCode() == 200 && response->isSucceed()) {
-            const std::vector<char>& bytes = *response->getResponseData();
-            std::string body(bytes.begin(), bytes.end());
-            if (isGzipKind(act)) {
-                body = inflateReply(body);
-                QuorvelTool::AdLog("sendHttp_url:网络发送返回: %s", body.c_str());
-            }
-            if (checkResponeDataStatus(act, body)) {
-                if (callback) {
-                    QuorvelTool::AdLog("sendHttp_url:网络发送成功: %s", body.c_str());
-                    callback(body);
+    request->setResponseCallback(
+        [this, base, act, data, callback, retries, delay](HttpClient*, HttpResponse* response) {
+            if (response && response->getResponseCode() == 200 && response->isSucceed()) {
+                const std::vector<char>& bytes = *response->getResponseData();
+                std::string body(bytes.begin(), bytes.end());
+                if (isGzipKind(act)) {
+                    body = inflateReply(body);
+                    QuorvelTool::AdLog("sendHttp_url:网络发送返回: %s", body.c_str());
                 }
-            } else if (retries > 0) {
-                QuorvelTool::AdLog("sendHttp_url:网络发送失败(自己协议通信数据格式错误)重发");
+                if (checkResponeDataStatus(act, body)) {
+                    if (callback) {
+                        QuorvelTool::AdLog("sendHttp_url:网络发送成功: %s", body.c_str());
+                        callback(body);
+                    }
+                } else if (retries > 0) {
+                    QuorvelTool::AdLog("sendHttp_url:网络发送失败(自己协议通信数据格式错误)重发");
+                    sendHttpDyTime(act, data, callback, retries - 1, delay);
+                } else if (callback) {
+                    QuorvelTool::AdLog("sendHttp_url:网络发送失败:%s", (base + data).c_str());
+                    callback(QUORVEL_NETWORK_FAIL);
+                }
+                return;
+            }
+            if (response && retries > 0) {
+                QuorvelTool::AdLog("sendHttp_url:网络发送失败(基本http通信不成功)重发: %s : %s",
+                                   response->getErrorBuffer(), (base + data).c_str());
                 sendHttpDyTime(act, data, callback, retries - 1, delay);
             } else if (callback) {
-                QuorvelTool::AdLog("sendHttp_url:网络发送失败:%s", (base + data).c_str());
+                QuorvelTool::AdLog("sendHttp_url:网络发送失败:%s", data.c_str());
                 callback(QUORVEL_NETWORK_FAIL);
             }
-            return;
-        }
-        if (response && retries > 0) {
-            QuorvelTool::AdLog("sendHttp_url:网络发送失败(基本http通信不成功)重发: %s : %s",
-                               response->getErrorBuffer(), (base + data).c_str());
-            sendHttpDyTime(act, data, callback, retries - 1, delay);
-        } else if (callback) {
-            QuorvelTool::AdLog("sendHttp_url:网络发送失败:%s", data.c_str());
-            callback(QUORVEL_NETWORK_FAIL);
-        }
-    });
+        });
     HttpClient::getInstance()->send(request);
     request->release();
 }
@@ -164,7 +164,9 @@ std::string GameToolNet::encrypt(const std::string& text) {
     return quorvel_scramble::encode(text, [this] { return randomString(1)[0]; });
 }
 
-std::string GameToolNet::decrypt(const std::string& text) { return quorvel_scramble::decode(text); }
+std::string GameToolNet::decrypt(const std::string& text) {
+    return quorvel_scramble::decode(text);
+}
 
 std::vector<unsigned char> GameToolNet::zip(const std::string& text) {
     const std::string bytes = gzip(text);
@@ -216,11 +218,11 @@ void GameToolNet::downloadFile(const std::string& url, const std::string& storag
 }
 
 void GameToolNet::installDownloadHandlers() {
-    m_downloader->onTaskProgress = [](const engine::network::DownloadTask& task, int64_t, int64_t totalReceived,
-                                      int64_t totalExpected) {
-        const float percent = totalExpected > 0 ? static_cast<float>(totalReceived) * 100.f /
-                                                      static_cast<float>(totalExpected)
-                                                : 0.f;
+    m_downloader->onTaskProgress = [](const engine::network::DownloadTask& task, int64_t,
+                                      int64_t totalReceived, int64_t totalExpected) {
+        const float percent =
+            totalExpected > 0 ? static_cast<float>(totalReceived) * 100.f / static_cast<float>(totalExpected)
+                              : 0.f;
         char message[96];
         std::snprintf(message, sizeof message, "%.1f%%[total %d KB]", percent,
                       static_cast<int>(totalExpected / 1024));
@@ -242,9 +244,10 @@ void GameToolNet::installDownloadHandlers() {
     };
     m_downloader->onTaskError = [finish](const engine::network::DownloadTask& task, int errorCode,
                                          int errorCodeInternal, const std::string& errorText) {
-        QuorvelTool::AdLog("Download failed : %s, identifier(%s) error code(%d), internal error code(%d) desc(%s)",
-                           task.requestURL.c_str(), task.identifier.c_str(), errorCode, errorCodeInternal,
-                           errorText.c_str());
+        QuorvelTool::AdLog(
+            "Download failed : %s, identifier(%s) error code(%d), internal error code(%d) desc(%s)",
+            task.requestURL.c_str(), task.identifier.c_str(), errorCode, errorCodeInternal,
+            errorText.c_str());
         finish(task, QUORVEL_DOWNLOAD_FAIL);
     };
 }

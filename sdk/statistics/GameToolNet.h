@@ -28,7 +28,8 @@ public:
     static GameToolNet* getInstance();
 
     std::string getUrl(NET_ACT act);
-    void sendHttp(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback, int retries, int delay);
+    void sendHttp(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback, int retries,
+                  int delay);
     void sendHttpDyTime(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback, int retries,
                         int delay);
     bool checkResponeDataStatus(NET_ACT act, const std::string& body);
@@ -48,8 +49,8 @@ public:
     std::string randomString(int length);
 
     // As QuorvelNet::downloadFile, without progress texts: "DOWNLOAD_SCUESS" or "DOWNLOAD_FAIL".
-    void downloadFile(const std::string& url, const std::string& storagePath, const QuorvelNetCallback& callback,
-                      const std::string& tag);
+    void downloadFile(const std::string& url, const std::string& storagePath,
+                      const QuorvelNetCallback& callback, const std::string& tag);
 
 private:
     GameToolNet();

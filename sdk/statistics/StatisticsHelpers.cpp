@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 
-int string2Int(const std::string& text) { return std::atoi(text.c_str()); }
+int string2Int(const std::string& text) {
+    return std::atoi(text.c_str());
+}
 
-float string2Float(const std::string& text) { return static_cast<float>(std::atof(text.c_str())); }
+float string2Float(const std::string& text) {
+    return static_cast<float>(std::atof(text.c_str()));
+}
 
 std::string int2String(int value) {
     char text[16];

@@ -8,6 +8,7 @@
 #include "engine/2d/NodeDrawCommand.h"
 #include "engine/2d/QuadTypes.h"
 #include "engine/renderer/GLConstants.h"
+#include "framework/LumoParticleFrame.h"
 #include "framework/LumoParticleSystem.h"
 
 namespace engine {
@@ -27,10 +28,7 @@ public:
     static constexpr int MAX_FRAMES = 100;
 
     // One registered frame: corner factors, then texture coordinates.
-    struct FrameRecord {
-        float left = 0.f, right = 0.f, bottom = 0.f, top = 0.f;
-        engine::Tex2F bl, br, tl, tr;
-    };
+    using FrameRecord = LumoParticlePicture;
 
     // 150 particles, nothing configured.
     static LumoParticleSystemQuad* create();

@@ -75,6 +75,10 @@ TEST_F(BoardNN, RemoveChecksTheFirstCellOnly) {
     board->removeTile(loose);  // its first cell holds nothing
     EXPECT_EQ(loose->getReferenceCount(), rcLoose);
     EXPECT_EQ(board->tileAt(Vec2(1, 0)), p);
+    p->setPosAndBoard(Cells{{1, 0}}, board);  // listed by the cell the grid still holds it at
+    board->removeTile(p);
+    EXPECT_EQ(p->getReferenceCount(), rc - 1);
+    EXPECT_EQ(board->tileAt(Vec2(0, 0)), q);
 }
 
 TEST_F(BoardNN, PiecesWithACellOffTheMapAreNotInserted) {

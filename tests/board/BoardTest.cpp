@@ -82,6 +82,7 @@ TEST_F(BoardTest, OverwrittenPieceKeepsItsReference) {
     board->removeTile(b);
     EXPECT_EQ(b->getReferenceCount(), rcB - 1);
     EXPECT_TRUE(board->isBlankAt(Vec2(1, 1)));
+    a->release();  // the reference that the overwritten cell left behind
 }
 
 TEST_F(BoardTest, RemovingAPieceTheGridDoesNotHoldChangesNothing) {
@@ -108,6 +109,9 @@ TEST_F(BoardTest, MoveTileOfAPieceNotInTheGrid) {
     EXPECT_EQ(p->_tpos, Vec2(0, 0));
     board->removeTile(p);
     EXPECT_EQ(board->tileAt(Vec2(3, 2)), p);
+    p->setPosAndBoard(Vec2(3, 2), board);  // once recorded where the grid holds it, it can leave
+    board->removeTile(p);
+    EXPECT_EQ(p->getReferenceCount(), rc);
 }
 
 TEST_F(BoardTest, MoveTileOfARecordingPiece) {

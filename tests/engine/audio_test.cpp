@@ -63,7 +63,7 @@ TEST_F(AudioEngineTest, DurationComesFromTheFile) {
     install("notes.txt", "notes.mp3");
     install("nodata.wav", "nodata.wav");
     std::string wav = fixture("tone.wav"), mp3 = fixture("tone.mp3");
-    sandbox.assets.write("cut.wav", wav.substr(0, 44 + 250));        // the data chunk promises 500 bytes
+    sandbox.assets.write("cut.wav", wav.substr(0, 44 + 250));          // the data chunk promises 500 bytes
     sandbox.assets.write("cut.mp3", mp3.substr(0, 20 + 3 * 72 + 30));  // three whole frames, then a part
     sandbox.assets.write("empty.wav", "");
 
@@ -210,10 +210,13 @@ TEST_F(AudioEngineTest, OggFileReplacesTheAskedNameWhenSwitchedOn) {
         const char* asked;
         const char* played;
     } cases[] = {
-        {true, "jump.mp3", "jump.ogg"},   {true, "boom.mp3", "boom.mp3"},  // no "boom.ogg"
-        {true, "ding", "ding.ogg"},       {true, "jump.ogg", "jump.ogg"},
+        {true, "jump.mp3", "jump.ogg"},
+        {true, "boom.mp3", "boom.mp3"},  // no "boom.ogg"
+        {true, "ding", "ding.ogg"},
+        {true, "jump.ogg", "jump.ogg"},
         {true, "sfx.v2/clip", "sfx.v2/clip.ogg"},  // a point in a folder name is no extension
-        {false, "jump.mp3", "jump.mp3"},  {false, "ding", "ding"},
+        {false, "jump.mp3", "jump.mp3"},
+        {false, "ding", "ding"},
     };
     for (const auto& c : cases) {
         EngineConfig::setAndroidMp3ReplaceOgg(c.replace);
@@ -274,9 +277,16 @@ TEST_F(AudioEngineTest, NoDecodedCacheBelowTheLowestApiLevel) {
         // Below the level preload decodes nothing and reports success, even for a missing file.
         EXPECT_EQ(results, (std::vector<bool>{true, c.cached ? false : true})) << c.apiLevel;
 
+        install("tone.mp3", "miss.ogg");
+        EXPECT_NEAR(AudioEngine::getDuration(AudioEngine::play2d("miss.ogg")), 0.72f,
+                    1e-4);  // played, not preloaded
+
         install("tone.wav", "hit.ogg");
-        EXPECT_NEAR(AudioEngine::getDuration(AudioEngine::play2d("hit.ogg")), c.cached ? 0.25f : 0.5f, 1e-4)
-            << c.apiLevel;
+        install("tone.wav", "miss.ogg");
+        float expected = c.cached ? 0.25f : 0.5f;
+        EXPECT_NEAR(AudioEngine::getDuration(AudioEngine::play2d("hit.ogg")), expected, 1e-4) << c.apiLevel;
+        expected = c.cached ? 0.72f : 0.5f;
+        EXPECT_NEAR(AudioEngine::getDuration(AudioEngine::play2d("miss.ogg")), expected, 1e-4) << c.apiLevel;
     }
     EngineConfig::setMinAudioCacheSupportAndroidSystemVersion(30);
     AudioEngine::end();

@@ -12,6 +12,7 @@
 #include "engine/codec/Base64.h"
 #include "engine/codec/ZipUtils.h"
 #include "engine/particle/ParticleBatchNode.h"
+#include "engine/particle/ParticleRandom.h"
 #include "engine/particle/ParticleSystemQuad.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/Texture2D.h"
@@ -69,6 +70,28 @@ protected:
         EngineFixture::TearDown();
     }
 };
+
+// --- generator ---------------------------------------------------------------------------------
+
+TEST(ParticleRandomTest, DrawsFollowTheSeedSequenceWithinMinusOneToOne) {
+    engine::ParticleRandom fromZero(0);
+    // Seeds 1, 134775814, 3698175007: 15 low bits 1, 1030, 11295.
+    EXPECT_EQ(fromZero.next(), -0.99993896484375f);
+    EXPECT_EQ(fromZero.next(), -0.9371337890625f);
+    EXPECT_EQ(fromZero.next(), -0.31060791015625f);
+    EXPECT_EQ(fromZero.getSeed(), 3698175007u);
+
+    struct Case {
+        uint32_t seed;
+        float draw;
+    } ends[] = {{22323u, -1.f}, {11878u, 1.f - 1.f / 16384.f}};  // low bits 0 and 0x7fff
+    for (const Case& c : ends) {
+        engine::ParticleRandom rng(c.seed);
+        EXPECT_EQ(rng.next(), c.draw) << c.seed;
+    }
+    engine::ParticleRandom varied(0);
+    EXPECT_FLOAT_EQ(varied.vary(10.f, 2.f), 10.f - 2.f * 0.99993896484375f);
+}
 
 // --- emission ----------------------------------------------------------------------------------
 
@@ -584,6 +607,16 @@ TEST_F(ParticleFileTest, RadiusModeTexturesBesideTheFileAndInvalidLists) {
         EXPECT_EQ(ParticleSystemQuad::create("bad.plist"), nullptr);
     }
     EXPECT_EQ(ParticleSystemQuad::create("missing.plist"), nullptr);
+}
+
+TEST_F(ParticleFileTest, InlinePictureOfADictionaryWithoutFileOrNameStillTextures) {
+    engine::ValueMap dict{{"maxParticles", engine::Value(3)},
+                          {"particleLifespan", engine::Value(1)},
+                          {"textureImageData", engine::Value(inlinePicture())}};
+    ParticleSystemQuad* system = ParticleSystemQuad::create(dict);
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->getTexture(), nullptr);
+    EXPECT_EQ(system->getTexture()->getPixelsHigh(), 2);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ public:
         return layer;
     }
 
-    bool onAssignCCBMemberVariable(engine::Ref* target, const std::string& name, engine::Node* node) override {
+    bool onAssignCCBMemberVariable(engine::Ref* target, const std::string& name,
+                                   engine::Node* node) override {
         if (target != this) return false;
         members[name] = node;
         return true;
@@ -50,11 +51,13 @@ public:
         if (target == this) custom.emplace_back(name, value);
         return false;
     }
-    engine::SEL_CallFuncN onResolveCCBCCCallFuncSelector(engine::Ref* target, const std::string& name) override {
+    engine::SEL_CallFuncN onResolveCCBCCCallFuncSelector(engine::Ref* target,
+                                                         const std::string& name) override {
         if (target == this && name == "onHalf") return callfuncN_selector(TestLayer::onHalf);
         return nullptr;
     }
-    engine::SEL_MenuHandler onResolveCCBCCMenuItemSelector(engine::Ref* target, const std::string& name) override {
+    engine::SEL_MenuHandler onResolveCCBCCMenuItemSelector(engine::Ref* target,
+                                                           const std::string& name) override {
         if (target == this && name == "onMenu") return menu_selector(TestLayer::onMenu);
         return nullptr;
     }
@@ -100,7 +103,9 @@ public:
 };
 
 // The object that reads a popup: takes the members addressed to the owner.
-class TestOwner : public engine::Node, public engine::CCBMemberVariableAssigner, public engine::CCBSelectorResolver {
+class TestOwner : public engine::Node,
+                  public engine::CCBMemberVariableAssigner,
+                  public engine::CCBSelectorResolver {
 public:
     static TestOwner* create() {
         auto* owner = new TestOwner();
@@ -108,21 +113,32 @@ public:
         owner->autorelease();
         return owner;
     }
-    bool onAssignCCBMemberVariable(engine::Ref* target, const std::string& name, engine::Node* node) override {
+    bool onAssignCCBMemberVariable(engine::Ref* target, const std::string& name,
+                                   engine::Node* node) override {
         if (target != this) return false;
         members[name] = node;
         return true;
     }
-    engine::SEL_MenuHandler onResolveCCBCCMenuItemSelector(engine::Ref* target, const std::string& name) override {
+    engine::SEL_MenuHandler onResolveCCBCCMenuItemSelector(engine::Ref* target,
+                                                           const std::string& name) override {
         if (target == this && name == "onOwnerMenu") return menu_selector(TestOwner::onOwnerMenu);
+        return nullptr;
+    }
+    engine::extension::Control::Handler onResolveCCBCCControlSelector(engine::Ref* target,
+                                                                      const std::string& name) override {
+        if (target == this && name == "onRateGoClick") return cccontrol_selector(TestOwner::onRateGoClick);
         return nullptr;
     }
     void onOwnerMenu(engine::Ref* sender) {
         ++menuCalls;
         lastSender = sender;
     }
+    void onRateGoClick(engine::Ref* sender, engine::extension::Control::EventType event) {
+        controlEvents.emplace_back(sender, int(event));
+    }
 
     std::map<std::string, engine::Node*> members;
+    std::vector<std::pair<engine::Ref*, int>> controlEvents;
     int menuCalls = 0;
     engine::Ref* lastSender = nullptr;
 };
@@ -148,8 +164,8 @@ public:
         return loader;
     }
     engine::Node* createNode(engine::Node*, engine::SceneReader*) override { return IndexedSprite::create(); }
-    void handleByteProperty(engine::Node* node, engine::Node* parent, const std::string& name, unsigned char value,
-                            engine::SceneReader* reader) override {
+    void handleByteProperty(engine::Node* node, engine::Node* parent, const std::string& name,
+                            unsigned char value, engine::SceneReader* reader) override {
         if (name == "frameIndex") {
             static_cast<IndexedSprite*>(node)->setFrameIndex(value);
         } else {

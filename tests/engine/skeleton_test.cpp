@@ -33,7 +33,8 @@ protected:
 
     void SetUp() override {
         EngineFixture::SetUp();
-        for (const char* name : {"cat.json", "cat.atlas", "cat0.png"}) sandbox.assets.write(name, fixture(name));
+        for (const char* name : {"cat.json", "cat.atlas", "cat0.png"})
+            sandbox.assets.write(name, fixture(name));
     }
     void TearDown() override {
         engine::TextureCache::destroyInstance();
@@ -75,7 +76,8 @@ TEST_F(SkeletonTest, MissingOrMalformedFilesGiveNull) {
         return text;
     };
     sandbox.assets.write("cat.skel", good);
-    sandbox.assets.write("broken.atlas", "{\"pages\": [{\"image\": \"cat0.png\", \"regions\": [{\"name\": \"x\"}]}]}");
+    sandbox.assets.write("broken.atlas",
+                         "{\"pages\": [{\"image\": \"cat0.png\", \"regions\": [{\"name\": \"x\"}]}]}");
     struct Case {
         const char* name;
         std::string skeleton;  // written as "case.json"; empty: use `file`
@@ -88,8 +90,10 @@ TEST_F(SkeletonTest, MissingOrMalformedFilesGiveNull) {
         {"bad atlas", "", "cat.json", "broken.atlas", "rect"},
         {"not JSON", "{\"bones\": [", "case.json", "cat.atlas", "case.json"},
         {"no bones", "{\"slots\": []}", "case.json", "cat.atlas", "bones"},
-        {"unknown parent", replaced("\"parent\": \"root\"", "\"parent\": \"head\""), "case.json", "cat.atlas", "parent"},
-        {"region not in atlas", replaced("\"body_yellow\"", "\"body_blue\""), "case.json", "cat.atlas", "body_blue"},
+        {"unknown parent", replaced("\"parent\": \"root\"", "\"parent\": \"head\""), "case.json", "cat.atlas",
+         "parent"},
+        {"region not in atlas", replaced("\"body_yellow\"", "\"body_blue\""), "case.json", "cat.atlas",
+         "body_blue"},
         {"keys out of order", replaced("[[0, 0], [1, 100]]", "[[1, 0], [0, 100]]"), "case.json", "cat.atlas",
          "time order"},
         {"key after the end", replaced("\"duration\": 0.5,", "\"duration\": 0.4,"), "case.json", "cat.atlas",
@@ -114,13 +118,22 @@ TEST_F(SkeletonTest, EventsAndCompletionFallOnTheirFrames) {
         int steps;
         std::vector<std::string> expected;
     } cases[] = {
-        {"walk", false, 1.f, 90, {"0:start:walk", "14:event:walk:step", "44:event:walk:step", "59:complete:walk"}},
-        {"walk", false, 2.f, 40, {"0:start:walk", "7:event:walk:step", "22:event:walk:step", "29:complete:walk"}},
+        {"walk",
+         false,
+         1.f,
+         90,
+         {"0:start:walk", "14:event:walk:step", "44:event:walk:step", "59:complete:walk"}},
+        {"walk",
+         false,
+         2.f,
+         40,
+         {"0:start:walk", "7:event:walk:step", "22:event:walk:step", "29:complete:walk"}},
         {"jump",
          true,
          1.f,
          60,
-         {"0:start:jump", "29:event:jump:meow", "29:complete:jump", "59:event:jump:meow", "59:complete:jump"}},
+         {"0:start:jump", "29:event:jump:meow", "29:complete:jump", "59:event:jump:meow",
+          "59:complete:jump"}},
         // A zero-length animation: its events and its end in the first update, once.
         {"blink", false, 1.f, 5, {"0:start:blink", "0:event:blink:meow", "0:complete:blink"}},
     };
@@ -212,7 +225,7 @@ TEST_F(SkeletonTest, ReplacingAndClearingTracks) {
     node->addAnimation(0, "jump", false);
     updates(node, 10);
     TrackEntry* idle = node->setAnimation(0, "idle", false);  // the queued jump never starts
-    EXPECT_EQ(node->setAnimation(0, "fly", false), nullptr);   // an unknown name leaves the track
+    EXPECT_EQ(node->setAnimation(0, "fly", false), nullptr);  // an unknown name leaves the track
     EXPECT_EQ(node->getCurrent(0), idle);
     EXPECT_EQ(node->getCurrentAnimationName(0), "idle");
     EXPECT_FLOAT_EQ(node->getCurrentAnimationDuration(0), 0.5f);
@@ -223,8 +236,9 @@ TEST_F(SkeletonTest, ReplacingAndClearingTracks) {
     EXPECT_EQ(node->getCurrentAnimationName(1), "");
     EXPECT_FLOAT_EQ(node->getCurrentAnimationDuration(0), 0.f);
     updates(node, 1);
-    EXPECT_EQ(notes, (std::vector<std::string>{"0:start:walk", "10:end:walk", "10:start:idle", "39:complete:idle",
-                                               "50:start:walk", "50:end:idle", "50:end:walk"}));
+    EXPECT_EQ(notes,
+              (std::vector<std::string>{"0:start:walk", "10:end:walk", "10:start:idle", "39:complete:idle",
+                                        "50:start:walk", "50:end:idle", "50:end:walk"}));
 
     ASSERT_NE(node->findAnimation("jump"), nullptr);
     EXPECT_FLOAT_EQ(node->findAnimation("jump")->duration, 0.5f);
@@ -286,7 +300,7 @@ TEST_F(SkeletonTest, SlotsFollowBonesAndSkinsChooseRegions) {
 
     node->setAnimation(0, "walk", false);
     node->setAnimation(1, "jump", false);
-    updates(node, 15);  // 0.25 s
+    updates(node, 15);                               // 0.25 s
     EXPECT_NEAR(body->getPositionX(), 50.f, 0.1f);   // root x 25 (doubled)
     EXPECT_NEAR(body->getPositionY(), 80.f, 0.1f);   // body y 40 (doubled)
     EXPECT_NEAR(head->getPositionX(), 50.f, 0.1f);   // the child bone rides along

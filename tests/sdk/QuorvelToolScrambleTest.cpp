@@ -9,9 +9,13 @@
 
 namespace {
 
-QuorvelTool* tool() { return QuorvelTool::getInstance(); }
+QuorvelTool* tool() {
+    return QuorvelTool::getInstance();
+}
 
-bool isFiller(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isFiller(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 // The Base64 text inside a scrambled text: fillers dropped, URL-safe characters mapped back,
 // pairs swapped back.
@@ -95,11 +99,11 @@ TEST(QuorvelScramble, DecryptGivesEmptyForWhatItCannotOpen) {
     const std::vector<std::string> inputs = {
         "",
         "abc",
-        "q!!!!!!!!!!q!!!!!!!!",                  // not Base64 once the fillers are gone
+        "q!!!!!!!!!!q!!!!!!!!",  // not Base64 once the fillers are gone
         scrambleBytes("plain text, not compressed"),
         scrambleBytes(gz.substr(0, gz.size() / 2)),  // truncated stream
-        good.substr(0, good.size() - 3),         // Base64 cut short
-        scrambleBytes(gz.substr(10)),            // raw deflate without a wrapper
+        good.substr(0, good.size() - 3),             // Base64 cut short
+        scrambleBytes(gz.substr(10)),                // raw deflate without a wrapper
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input);
@@ -108,7 +112,8 @@ TEST(QuorvelScramble, DecryptGivesEmptyForWhatItCannotOpen) {
 }
 
 TEST(QuorvelScramble, LightPairKeepsTheBase64LengthAndOpens) {
-    for (const std::string& text : {std::string("{\"a\":[1,2,3]}"), statisticsLikeJson(3000), std::string("x")}) {
+    for (const std::string& text :
+         {std::string("{\"a\":[1,2,3]}"), statisticsLikeJson(3000), std::string("x")}) {
         const std::string out = tool()->compress(text);
         std::string zlib;
         ASSERT_TRUE(engine::ZipUtils::zlibCompress(text, zlib));

@@ -13,7 +13,13 @@
 #include <vector>
 
 #include "SdkTestSupport.h"
+#include "engine/2d/Node.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListener.h"
 #include "engine/base/Log.h"
+#include "engine/testing/TouchInjector.h"
 #include "engine/platform/FileUtils.h"
 #include "sdk/Tool/QuorvelTool.h"
 #include "sdk/platform/QuorvelFile.h"
@@ -23,7 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QuorvelTool* tool() { return QuorvelTool::getInstance(); }
+QuorvelTool* tool() {
+    return QuorvelTool::getInstance();
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,13 +54,15 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
         zip_fileinfo info{};
         const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(entry.content.data()),
                                 static_cast<uInt>(entry.content.size()));
-        ASSERT_EQ(zipOpenNewFileInZip3(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                       entry.password.empty() ? nullptr : entry.password.c_str(), crc),
-                  ZIP_OK);
+        ASSERT_EQ(
+            zipOpenNewFileInZip3(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                 entry.password.empty() ? nullptr : entry.password.c_str(), crc),
+            ZIP_OK);
         if (!entry.content.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zip, entry.content.data(), static_cast<unsigned>(entry.content.size())),
-                      ZIP_OK);
+            ASSERT_EQ(
+                zipWriteInFileInZip(zip, entry.content.data(), static_cast<unsigned>(entry.content.size())),
+                ZIP_OK);
         }
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
@@ -75,7 +85,8 @@ TEST(QuorvelToolRandom, DrawsStayInTheirRanges) {
     struct Range {
         int min, max;
     };
-    for (const Range r : {Range{0, 0}, Range{-3, 3}, Range{10, 11}, Range{0, 35}, Range{-2147483647 - 1, 2147483647}}) {
+    for (const Range r :
+         {Range{0, 0}, Range{-3, 3}, Range{10, 11}, Range{0, 35}, Range{-2147483647 - 1, 2147483647}}) {
         for (int i = 0; i < 200; ++i) {
             const int a = tool()->randomInt(r.min, r.max);
             const int b = tool()->randomIntEx(r.min, r.max);
@@ -163,8 +174,35 @@ TEST(QuorvelToolLog, LinesOnlyInLogModeAndCallerTextIsNeverAFormat) {
     QuorvelTool::Log("sendHttp_url:%s", hostile.c_str());
     QuorvelTool::AdLog("level %d of %s", 7, "jigsaw");
     QuorvelTool::SetLogMode(false);
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"【GAME】【QuorvelTool.cpp:62】: sendHttp_url:" + hostile,
-                                                         "【AD】【QuorvelTool.cpp:72】: level 7 of jigsaw"}));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"【GAME】【QuorvelTool.cpp:62】: sendHttp_url:" + hostile,
+                                        "【AD】【QuorvelTool.cpp:72】: level 7 of jigsaw"}));
+}
+
+TEST(QuorvelToolNodes, SwallowingNodeKeepsTouchesFromTheNodesBelow) {
+    auto* director = engine::Director::getInstance();
+    director->reset();
+    auto* scene = engine::Scene::create();
+    director->runWithScene(scene);
+    auto* below = engine::Node::create();
+    scene->addChild(below, 0);
+    int reached = 0;
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](engine::Touch*, engine::Event*) { return ++reached > 0; };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, below);
+    engine::TouchInjector touches;
+    touches.tap({100, 100});
+    EXPECT_EQ(reached, 1);
+
+    auto* shield = engine::Node::create();
+    scene->addChild(shield, 1);
+    tool()->swallowTouches(shield);
+    touches.tap({100, 100});
+    EXPECT_EQ(reached, 1);
+    shield->removeFromParent();
+    touches.tap({100, 100});
+    EXPECT_EQ(reached, 2);
+    director->reset();
 }
 
 class QuorvelToolZip : public ::testing::Test {
@@ -178,7 +216,9 @@ protected:
 
 TEST_F(QuorvelToolZip, UnpacksBesideItselfAndDeletesTheArchive) {
     const std::string archive = _dir + "/pack.zip";
-    writeZip(archive, {{"pics/", "", ""}, {"pics/a.png", std::string(5000, 'p'), ""}, {"list.json", "[1,2]", ""},
+    writeZip(archive, {{"pics/", "", ""},
+                       {"pics/a.png", std::string(5000, 'p'), ""},
+                       {"list.json", "[1,2]", ""},
                        {"empty.txt", "", ""}});
     EXPECT_TRUE(tool()->unCompress(archive.c_str(), ""));
     EXPECT_EQ(readFile(_dir + "/pics/a.png"), std::string(5000, 'p'));
@@ -195,7 +235,8 @@ TEST_F(QuorvelToolZip, PasswordEntriesOpenOnlyWithTheirPassword) {
         std::string password;
         bool ok;
     };
-    for (const Case& c : {Case{"", false}, Case{"wrong", false}, Case{"s3cr3t", false}, Case{"s3cr3t!", true}}) {
+    for (const Case& c :
+         {Case{"", false}, Case{"wrong", false}, Case{"s3cr3t", false}, Case{"s3cr3t!", true}}) {
         SCOPED_TRACE(c.password);
         fs::remove(_dir + "/secret.txt");
         fs::copy_file(GAME_FIXTURES_DIR "/sdk/locked.zip", archive, fs::copy_options::overwrite_existing);
@@ -206,8 +247,7 @@ TEST_F(QuorvelToolZip, PasswordEntriesOpenOnlyWithTheirPassword) {
         EXPECT_EQ(fs::exists(archive), !c.ok);  // kept unless everything was unpacked
         EXPECT_EQ(readFile(_dir + "/open.txt"), "free");
         if (c.ok) {
-            EXPECT_EQ(readFile(_dir + "/secret.txt"),
-                      "hidden content, hidden content, hidden content");
+            EXPECT_EQ(readFile(_dir + "/secret.txt"), "hidden content, hidden content, hidden content");
             EXPECT_EQ(readFile(_dir + "/stored.txt"), "stored secret");
         } else {
             EXPECT_NE(readFile(_dir + "/secret.txt"), "hidden content, hidden content, hidden content");
@@ -235,7 +275,8 @@ TEST_F(QuorvelToolZip, HostileEntriesWriteNothingOutsideTheFolder) {
     EXPECT_TRUE(tool()->unCompress(archive.c_str(), ""));
     EXPECT_EQ(readFile(_dir + "/good.txt"), "kept");
     std::vector<std::string> outside;
-    for (const auto& entry : fs::recursive_directory_iterator(_outside)) outside.push_back(entry.path().filename());
+    for (const auto& entry : fs::recursive_directory_iterator(_outside))
+        outside.push_back(entry.path().filename());
     EXPECT_EQ(outside, std::vector<std::string>{"victim.txt"});
     EXPECT_EQ(readFile(_outside + "/victim.txt"), "original");
     EXPECT_FALSE(fs::exists(sdk_test::writableDir() + "zip/escape.txt"));

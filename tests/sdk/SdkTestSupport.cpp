@@ -76,9 +76,13 @@ void restartJavaSide() {
     QuorvelFile::destroyInstance();
 }
 
-std::string lastCall(const std::string& name) { return JniHelper::callStaticStringMethod(kHost, "lastCall", name); }
+std::string lastCall(const std::string& name) {
+    return JniHelper::callStaticStringMethod(kHost, "lastCall", name);
+}
 
-int countCalls(const std::string& name) { return JniHelper::callStaticIntMethod(kHost, "countCalls", name); }
+int countCalls(const std::string& name) {
+    return JniHelper::callStaticIntMethod(kHost, "countCalls", name);
+}
 
 void setAnswer(const std::string& name, const std::string& value) {
     JniHelper::callStaticVoidMethod(kHost, "setAnswer", name, value);

@@ -4,6 +4,10 @@
 // server with per-test routes, and frame stepping.
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +41,9 @@ int countCalls(const std::string& name);
 void setAnswer(const std::string& name, const std::string& value);
 
 // One frame of `dt` seconds.
-inline void frame(float dt = 1.f / 60.f) { engine::Director::getInstance()->mainLoop(dt); }
+inline void frame(float dt = 1.f / 60.f) {
+    engine::Director::getInstance()->mainLoop(dt);
+}
 
 // Runs frames of zero length (no timer advances) until `done` holds or about five seconds of
 // real time have passed, so replies of the network threads reach the engine thread.
@@ -65,7 +71,7 @@ public:
         _server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
             std::lock_guard<std::mutex> lock(_mutex);
             ++_hits[request.path];
-            _requests.push_back(request.method + " " + request.target + (request.body.empty() ? "" : " " + request.body));
+            _requests.push_back(request.method + " " + request.target);
             return httplib::Server::HandlerResponse::Unhandled;
         });
         _port = _server.bind_to_any_port("127.0.0.1");
@@ -88,7 +94,7 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return _hits[path];
     }
-    // "METHOD target[ body]" of every request, in arrival order.
+    // "METHOD target" of every request, in arrival order.
     std::vector<std::string> requests() {
         std::lock_guard<std::mutex> lock(_mutex);
         return _requests;
@@ -101,6 +107,46 @@ private:
     std::mutex _mutex;
     std::map<std::string, int> _hits;
     std::vector<std::string> _requests;
+};
+
+// Accepts connections and closes each one at once, without a reply; counts them.
+class DroppingServer {
+public:
+    DroppingServer() {
+        _socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(_socket, 16);
+        socklen_t length = sizeof(address);
+        ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        _port = ntohs(address.sin_port);
+        _thread = std::thread([this] {
+            while (!_stop) {
+                pollfd listening{_socket, POLLIN, 0};
+                if (::poll(&listening, 1, 20) <= 0) continue;
+                const int client = ::accept(_socket, nullptr, nullptr);
+                if (client < 0) continue;
+                ++_accepted;
+                ::close(client);
+            }
+        });
+    }
+    ~DroppingServer() {
+        _stop = true;
+        _thread.join();
+        ::close(_socket);
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(_port); }
+    int accepted() const { return _accepted; }
+
+private:
+    int _socket = -1;
+    int _port = 0;
+    std::atomic<bool> _stop{false};
+    std::atomic<int> _accepted{0};
+    std::thread _thread;
 };
 
 }  // namespace sdk_test

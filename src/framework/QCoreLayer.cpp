@@ -1,0 +1,265 @@
+#include "framework/QCoreLayer.h"
+
+#include <memory>
+#include <utility>
+
+#include "engine/2d/Label.h"
+#include "engine/2d/Sprite.h"
+#include "foundation/NodeHelpers.h"
+
+using namespace engine;
+using engine::extension::Control;
+
+namespace {
+
+enum ButtonEvent { kNone = 0, kPressed = 1, kReleasedInside = 32, kEndedOtherwise = 128 };
+
+const char* const kWatchKey = "QCoreLayer_timeline_watch";
+
+}  // namespace
+
+QCoreLayer* QCoreLayer::create() {
+    auto* layer = new QCoreLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+QCoreLayer::~QCoreLayer() {
+    if (_animationManager && _animationManager->getDelegate() == this) _animationManager->setDelegate(nullptr);
+}
+
+// --- clicks ------------------------------------------------------------------------------------
+
+void QCoreLayer::playButtonTimeline(const std::string& name) {
+    if (_animationManager && _animationManager->hasSequence(name)) {
+        _animationManager->runAnimationsForSequenceNamed(name);
+    }
+    if (_linkedLayer && _linkedLayer->_animationManager && _linkedLayer->_animationManager->hasSequence(name)) {
+        _linkedLayer->_animationManager->runAnimationsForSequenceNamed(name);
+    }
+}
+
+void QCoreLayer::endPress() {
+    if (_lastButtonEvent == kEndedOtherwise) return;
+    playButtonTimeline("up");
+    _pressed = false;
+    _lastButtonEvent = kEndedOtherwise;
+}
+
+void QCoreLayer::OnClickCCBButton(Ref* sender, EventType event) {
+    switch (event) {
+        case EventType::TOUCH_DOWN:
+            if (_lastButtonEvent == kPressed) {
+                endPress();
+                return;
+            }
+            playButtonTimeline("down");
+            _lastButtonEvent = kPressed;
+            _pressed = true;
+            return;
+        case EventType::DRAG_INSIDE:
+        case EventType::DRAG_ENTER:
+        case EventType::DRAG_EXIT:
+            return;
+        case EventType::TOUCH_UP_INSIDE: {
+            if (_lastButtonEvent == kReleasedInside) {
+                endPress();
+                return;
+            }
+            if (!_pressed) return;
+            _pressed = false;
+            playButtonTimeline("up");
+            _lastButtonEvent = kReleasedInside;
+            if (_clickEnabled) {
+                _clickEnabled = false;
+                auto* node = dynamic_cast<Node*>(sender);
+                _clickedTag = node ? node->getTag() : 0;
+                scheduleOnce([this](float dt) { clickBtnSechel(dt); }, 0.05f, "clickBtnSechel");
+            }
+            return;
+        }
+        default:
+            endPress();
+            return;
+    }
+}
+
+void QCoreLayer::OnClickButton(Ref* sender, EventType event) {
+    if (_onButtonWithLayer) _onButtonWithLayer(this, sender, event);
+    if (_onButton) _onButton(sender, event);
+    if (_onButtonTag) {
+        auto* node = dynamic_cast<Node*>(sender);
+        _onButtonTag(node ? node->getTag() : 0);
+    }
+}
+
+void QCoreLayer::clickBtnSechel(float /*delta*/) {
+    if (!_onCoreClick) return;
+    retain();
+    auto report = _onCoreClick;
+    report(this, getTag());
+    release();
+}
+
+void QCoreLayer::OnClickCoreButton(QCoreLayer* /*layer*/, int tag) {
+    if (_onCoreClick) _onCoreClick(this, tag);
+}
+
+void QCoreLayer::onLayerDidLoad() { _initUI(); }
+
+void QCoreLayer::_initUI() {}
+
+// --- members -----------------------------------------------------------------------------------
+
+void QCoreLayer::setPzSpriteFrame(const std::string& name, const std::string& frameName) {
+    if (Sprite* sprite = getSprite(name)) setSpriteU(sprite, frameName);
+}
+
+void QCoreLayer::setPzNodeVisible(const std::string& name, bool visible) {
+    if (Node* node = getMember<Node>(name)) node->setVisible(visible);
+}
+
+void QCoreLayer::setPzLableStr(const std::string& name, const std::string& text) {
+    if (Label* label = getMember<Label>(name)) label->setString(text);
+}
+
+Sprite* QCoreLayer::getSprite(const std::string& name) { return getMember<Sprite>(name); }
+
+bool QCoreLayer::onAssignCCBMemberVariable(Ref* target, const std::string& memberVariableName, Node* node) {
+    if (target != this || node == this || memberVariableName.empty()) return false;
+    _memberNodes[memberVariableName] = node;
+    if (auto* child = dynamic_cast<QCoreLayer*>(node)) {
+        child->_onCoreClick = [this](QCoreLayer* layer, int tag) { OnClickCoreButton(layer, tag); };
+    }
+    return true;
+}
+
+SEL_MenuHandler QCoreLayer::onResolveCCBCCMenuItemSelector(Ref*, const std::string&) { return nullptr; }
+
+Control::Handler QCoreLayer::onResolveCCBCCControlSelector(Ref* target, const std::string& selectorName) {
+    if (target != this) return nullptr;
+    if (selectorName == "OnClickCCBButton") return cccontrol_selector(QCoreLayer::OnClickCCBButton);
+    if (selectorName == "OnClickButton") return cccontrol_selector(QCoreLayer::OnClickButton);
+    return nullptr;
+}
+
+SEL_CallFuncN QCoreLayer::onResolveCCBCCCallFuncSelector(Ref*, const std::string&) { return nullptr; }
+
+void QCoreLayer::onNodeLoaded(Node*, NodeLoader*) {}
+
+// --- timelines ---------------------------------------------------------------------------------
+
+void QCoreLayer::setUserObject(Ref* userObject) {
+    Layer::setUserObject(userObject);
+    if (auto* manager = dynamic_cast<AnimationManager*>(userObject)) _animationManager = manager;
+}
+
+void QCoreLayer::onEnter() {
+    Layer::onEnter();
+    if (_animationManager) _animationManager->setDelegate(this);
+}
+
+void QCoreLayer::onExit() {
+    Layer::onExit();
+    if (_animationManager) _animationManager->setDelegate(nullptr);
+}
+
+void QCoreLayer::blockInput() {
+    setNodeUserEnable(this, false);
+    _inputEnabled = false;
+}
+
+void QCoreLayer::releaseInput() {
+    setNodeUserEnable(this, true);
+    _inputEnabled = true;
+}
+
+std::function<void()> QCoreLayer::holdInput() {
+    ++_inputHolds;
+    blockInput();
+    auto held = std::make_shared<bool>(true);
+    return [this, held] {
+        if (!*held) return;
+        *held = false;
+        if (_inputHolds > 0 && --_inputHolds > 0) return;
+        releaseInput();
+    };
+}
+
+void QCoreLayer::playAnimation(const std::string& name, const std::function<void()>& callback, bool block) {
+    if (!_animationManager) return;
+    _timelineCallbacks.erase(name);
+    std::function<void()> previousHold;
+    auto old = _timelineInterrupts.find(name);
+    if (old != _timelineInterrupts.end()) {
+        previousHold = std::move(old->second);
+        _timelineInterrupts.erase(old);
+    }
+    if (!_animationManager->hasSequence(name)) {
+        // The manager cannot run it: count it as completed at once.
+        if (previousHold) previousHold();
+        if (callback) callback();
+        return;
+    }
+    std::function<void()> hold;
+    if (block) hold = holdInput();
+    _timelineCallbacks[name] = [hold, callback] {
+        if (hold) hold();
+        if (callback) callback();
+    };
+    if (hold) onInterrupted(name, hold);
+    // The dropped registration no longer holds the screen.
+    if (previousHold) previousHold();
+    _animationManager->runAnimationsForSequenceNamed(name);
+}
+
+void QCoreLayer::playAnimationOther(QCoreLayer* other, const std::string& name,
+                                    const std::function<void()>& callback, bool block) {
+    if (!other || !other->_animationManager) return;
+    std::function<void()> hold;
+    if (block) hold = holdInput();
+    other->playAnimation(
+        name,
+        [hold, callback] {
+            if (hold) hold();
+            if (callback) callback();
+        },
+        false);
+    if (hold && other->_timelineCallbacks.count(name)) other->onInterrupted(name, hold);
+}
+
+void QCoreLayer::onInterrupted(const std::string& name, const std::function<void()>& handler) {
+    _timelineInterrupts[name] = handler;
+    if (!isScheduled(kWatchKey)) schedule([this](float) { watchInterruptions(); }, kWatchKey);
+}
+
+void QCoreLayer::watchInterruptions() {
+    const std::string running = _animationManager ? _animationManager->getRunningSequenceName() : std::string();
+    for (auto it = _timelineInterrupts.begin(); it != _timelineInterrupts.end();) {
+        if (it->first == running) {
+            ++it;
+            continue;
+        }
+        auto handler = std::move(it->second);
+        it = _timelineInterrupts.erase(it);
+        if (handler) handler();
+    }
+    if (_timelineInterrupts.empty()) unschedule(kWatchKey);
+}
+
+void QCoreLayer::completedAnimationSequenceNamed(const std::string& name) {
+    _timelineInterrupts.erase(name);
+    auto it = _timelineCallbacks.find(name);
+    if (it == _timelineCallbacks.end()) return;
+    // Taken out before the call, so that the callback may register the same name again.
+    auto callback = std::move(it->second);
+    _timelineCallbacks.erase(it);
+    // The callback may remove this screen (and with it the manager that is reporting).
+    retain();
+    if (callback) callback();
+    autorelease();
+}
