@@ -54,7 +54,11 @@ function(game_test name dir)
       GAME_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
       GAME_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
       GAME_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(T_ENV)
+    # The environment must reach test discovery too, which runs the executable to list its
+    # tests; the emulator property is used by both discovery and the test runs.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${T_ENV}")
+  endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${T_ENV}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -72,10 +72,31 @@ bool ParticleData::init(int count) {
     release();
     if (count < 0) return false;
     bool ok = true;
-    for (auto* v : {&posx, &posy, &startPosX, &startPosY, &colorR, &colorG, &colorB, &colorA, &deltaColorR,
-                    &deltaColorG, &deltaColorB, &deltaColorA, &size, &deltaSize, &rotation, &deltaRotation,
-                    &timeToLive, &modeA.dirX, &modeA.dirY, &modeA.radialAccel, &modeA.tangentialAccel,
-                    &modeB.angle, &modeB.degreesPerSecond, &modeB.radius, &modeB.deltaRadius}) {
+    for (auto* v : {&posx,
+                    &posy,
+                    &startPosX,
+                    &startPosY,
+                    &colorR,
+                    &colorG,
+                    &colorB,
+                    &colorA,
+                    &deltaColorR,
+                    &deltaColorG,
+                    &deltaColorB,
+                    &deltaColorA,
+                    &size,
+                    &deltaSize,
+                    &rotation,
+                    &deltaRotation,
+                    &timeToLive,
+                    &modeA.dirX,
+                    &modeA.dirY,
+                    &modeA.radialAccel,
+                    &modeA.tangentialAccel,
+                    &modeB.angle,
+                    &modeB.degreesPerSecond,
+                    &modeB.radius,
+                    &modeB.deltaRadius}) {
         ok = ok && sizeArray(*v, count);
     }
     ok = ok && sizeArray(atlasIndex, count);
@@ -88,10 +109,31 @@ bool ParticleData::init(int count) {
 }
 
 void ParticleData::release() {
-    for (auto* v : {&posx, &posy, &startPosX, &startPosY, &colorR, &colorG, &colorB, &colorA, &deltaColorR,
-                    &deltaColorG, &deltaColorB, &deltaColorA, &size, &deltaSize, &rotation, &deltaRotation,
-                    &timeToLive, &modeA.dirX, &modeA.dirY, &modeA.radialAccel, &modeA.tangentialAccel,
-                    &modeB.angle, &modeB.degreesPerSecond, &modeB.radius, &modeB.deltaRadius}) {
+    for (auto* v : {&posx,
+                    &posy,
+                    &startPosX,
+                    &startPosY,
+                    &colorR,
+                    &colorG,
+                    &colorB,
+                    &colorA,
+                    &deltaColorR,
+                    &deltaColorG,
+                    &deltaColorB,
+                    &deltaColorA,
+                    &size,
+                    &deltaSize,
+                    &rotation,
+                    &deltaRotation,
+                    &timeToLive,
+                    &modeA.dirX,
+                    &modeA.dirY,
+                    &modeA.radialAccel,
+                    &modeA.tangentialAccel,
+                    &modeB.angle,
+                    &modeB.degreesPerSecond,
+                    &modeB.radius,
+                    &modeB.deltaRadius}) {
         std::vector<float>().swap(*v);
     }
     std::vector<unsigned int>().swap(atlasIndex);
@@ -99,10 +141,31 @@ void ParticleData::release() {
 }
 
 void ParticleData::copyParticle(int to, int from) {
-    for (auto* v : {&posx, &posy, &startPosX, &startPosY, &colorR, &colorG, &colorB, &colorA, &deltaColorR,
-                    &deltaColorG, &deltaColorB, &deltaColorA, &size, &deltaSize, &rotation, &deltaRotation,
-                    &timeToLive, &modeA.dirX, &modeA.dirY, &modeA.radialAccel, &modeA.tangentialAccel,
-                    &modeB.angle, &modeB.degreesPerSecond, &modeB.radius, &modeB.deltaRadius}) {
+    for (auto* v : {&posx,
+                    &posy,
+                    &startPosX,
+                    &startPosY,
+                    &colorR,
+                    &colorG,
+                    &colorB,
+                    &colorA,
+                    &deltaColorR,
+                    &deltaColorG,
+                    &deltaColorB,
+                    &deltaColorA,
+                    &size,
+                    &deltaSize,
+                    &rotation,
+                    &deltaRotation,
+                    &timeToLive,
+                    &modeA.dirX,
+                    &modeA.dirY,
+                    &modeA.radialAccel,
+                    &modeA.tangentialAccel,
+                    &modeB.angle,
+                    &modeB.degreesPerSecond,
+                    &modeB.radius,
+                    &modeB.deltaRadius}) {
         (*v)[to] = (*v)[from];
     }
     atlasIndex[to] = atlasIndex[from];
@@ -242,7 +305,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string&
             auto* image = new (std::nothrow) Image();
             if (!image) return false;
             const std::string key = _plistFile + textureName;
-            if (image->initWithImageData(reinterpret_cast<const unsigned char*>(pixels.data()), pixels.size())) {
+            if (image->initWithImageData(reinterpret_cast<const unsigned char*>(pixels.data()),
+                                         pixels.size())) {
                 if (!key.empty()) {
                     texture = TextureCache::getInstance()->addImage(image, key);
                     if (texture) texture->retain();
@@ -286,7 +350,8 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
 
 std::string ParticleSystem::getDescription() const {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "<ParticleSystem | Tag = %d, Total Particles = %d>", _tag, _totalParticles);
+    std::snprintf(buf, sizeof buf, "<ParticleSystem | Tag = %d, Total Particles = %d>", _tag,
+                  _totalParticles);
     return buf;
 }
 
@@ -366,7 +431,8 @@ void ParticleSystem::addParticles(int count) {
     }
 
     if (_emitterMode == Mode::GRAVITY) {
-        for (int i = start; i < end; ++i) d.modeA.radialAccel[i] = rng.vary(_modeA.radialAccel, _modeA.radialAccelVar);
+        for (int i = start; i < end; ++i)
+            d.modeA.radialAccel[i] = rng.vary(_modeA.radialAccel, _modeA.radialAccelVar);
         for (int i = start; i < end; ++i)
             d.modeA.tangentialAccel[i] = rng.vary(_modeA.tangentialAccel, _modeA.tangentialAccelVar);
         for (int i = start; i < end; ++i) {
@@ -374,7 +440,8 @@ void ParticleSystem::addParticles(int count) {
             const float s = rng.vary(_modeA.speed, _modeA.speedVar);
             d.modeA.dirX[i] = std::cos(a) * s;
             d.modeA.dirY[i] = std::sin(a) * s;
-            if (_modeA.rotationIsDir) d.rotation[i] = -radiansToDegrees(std::atan2(d.modeA.dirY[i], d.modeA.dirX[i]));
+            if (_modeA.rotationIsDir)
+                d.rotation[i] = -radiansToDegrees(std::atan2(d.modeA.dirY[i], d.modeA.dirX[i]));
         }
     } else {
         for (int i = start; i < end; ++i) {
@@ -382,7 +449,8 @@ void ParticleSystem::addParticles(int count) {
             const float inv = ttl > 0.f ? 1.f / ttl : 0.f;
             d.modeB.radius[i] = rng.vary(_modeB.startRadius, _modeB.startRadiusVar);
             d.modeB.angle[i] = degreesToRadians(rng.vary(_angle, _angleVar));
-            d.modeB.degreesPerSecond[i] = degreesToRadians(rng.vary(_modeB.rotatePerSecond, _modeB.rotatePerSecondVar));
+            d.modeB.degreesPerSecond[i] =
+                degreesToRadians(rng.vary(_modeB.rotatePerSecond, _modeB.rotatePerSecondVar));
             if (_modeB.endRadius == START_RADIUS_EQUAL_TO_END_RADIUS) {
                 d.modeB.deltaRadius[i] = 0.f;
             } else {
@@ -497,7 +565,8 @@ bool ParticleSystem::particleStep(float dt) {
             else
                 radial = Vec2::ZERO;
             const Vec2 tangential(-radial.y, radial.x);
-            const Vec2 accel = radial * d.modeA.radialAccel[i] + tangential * d.modeA.tangentialAccel[i] + _modeA.gravity;
+            const Vec2 accel =
+                radial * d.modeA.radialAccel[i] + tangential * d.modeA.tangentialAccel[i] + _modeA.gravity;
             d.modeA.dirX[i] += accel.x * dt;
             d.modeA.dirY[i] += accel.y * dt;
             d.posx[i] += d.modeA.dirX[i] * dt;
@@ -547,7 +616,8 @@ void ParticleSystem::setTotalParticles(int totalParticles) {
         std::swap(_particleData, grown);
         _allocatedParticles = totalParticles;
         if (_batchNode) {
-            for (int i = 0; i < totalParticles; ++i) _particleData.atlasIndex[i] = static_cast<unsigned int>(i);
+            for (int i = 0; i < totalParticles; ++i)
+                _particleData.atlasIndex[i] = static_cast<unsigned int>(i);
         }
     }
     _totalParticles = totalParticles;

@@ -273,7 +273,6 @@ protected:
 
     ParticleData _particleData;
 
-    bool _isBlendAdditive = false;
     bool _isAutoRemoveOnFinish = false;
     std::string _plistFile;
     float _elapsed = 0.f;

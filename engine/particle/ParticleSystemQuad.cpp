@@ -78,13 +78,15 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles) {
         }
         initIndices();
     }
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     return true;
 }
 
 std::string ParticleSystemQuad::getDescription() const {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "<ParticleSystemQuad | Tag = %d, Total Particles = %d>", _tag, _totalParticles);
+    std::snprintf(buf, sizeof buf, "<ParticleSystemQuad | Tag = %d, Total Particles = %d>", _tag,
+                  _totalParticles);
     return buf;
 }
 
@@ -148,7 +150,8 @@ void ParticleSystemQuad::setTexture(Texture2D* texture) {
 }
 
 void ParticleSystemQuad::setTextureWithRect(Texture2D* texture, const Rect& rect, bool rotated) {
-    if (!_texture || !texture || texture->getName() != _texture->getName()) ParticleSystem::setTexture(texture);
+    if (!_texture || !texture || texture->getName() != _texture->getName())
+        ParticleSystem::setTexture(texture);
     initTexCoordsWithRect(rect, rotated);
 }
 
@@ -265,7 +268,8 @@ void ParticleSystemQuad::updateParticleQuads() {
 
         const float a = d.colorA[i];
         const float m = _opacityModifyRGB ? clampf(a, 0.f, 1.f) : 1.f;
-        const Color4B color(toByte(d.colorR[i] * m), toByte(d.colorG[i] * m), toByte(d.colorB[i] * m), toByte(a));
+        const Color4B color(toByte(d.colorR[i] * m), toByte(d.colorG[i] * m), toByte(d.colorB[i] * m),
+                            toByte(a));
         quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = color;
 
         const float half = d.size[i] * 0.5f;
@@ -291,7 +295,8 @@ void ParticleSystemQuad::updateParticleQuads() {
 }
 
 void ParticleSystemQuad::postStep() {
-    const size_t n = std::min({_quads.size(), _vertexBuffer.size(), static_cast<size_t>(std::max(0, _totalParticles))});
+    const size_t n =
+        std::min({_quads.size(), _vertexBuffer.size(), static_cast<size_t>(std::max(0, _totalParticles))});
     std::copy(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(n), _vertexBuffer.begin());
 }
 

@@ -270,7 +270,8 @@ void ControlButton::onTouchEnded(Touch* touch, Event*) {
     _isPushed = false;
     setHighlighted(false);
     if (!isEnabled() || !wasPushed) return;
-    sendActionsForControlEvents(isTouchInside(touch) ? EventType::TOUCH_UP_INSIDE : EventType::TOUCH_UP_OUTSIDE);
+    sendActionsForControlEvents(isTouchInside(touch) ? EventType::TOUCH_UP_INSIDE
+                                                     : EventType::TOUCH_UP_OUTSIDE);
 }
 
 void ControlButton::onTouchCancelled(Touch*, Event*) {

@@ -44,8 +44,8 @@ public:
     enum class KeyboardReturnType { DEFAULT, DONE, SEND, SEARCH, GO, NEXT };
 
     // The pressed and disabled backgrounds are optional (the normal one stands in).
-    static EditBox* create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite* pressedSprite = nullptr,
-                           Scale9Sprite* disabledSprite = nullptr);
+    static EditBox* create(const Size& size, Scale9Sprite* normalSprite,
+                           Scale9Sprite* pressedSprite = nullptr, Scale9Sprite* disabledSprite = nullptr);
     // Null when the picture cannot be loaded.
     static EditBox* create(const Size& size, const std::string& normalImage);
     virtual bool initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalSprite,

@@ -15,7 +15,8 @@ class ImageView : public Sprite {
 public:
     static ImageView* create();
     // Null when the picture cannot be loaded.
-    static ImageView* create(const std::string& imageFileName, TextureResType texType = TextureResType::LOCAL);
+    static ImageView* create(const std::string& imageFileName,
+                             TextureResType texType = TextureResType::LOCAL);
 
     bool init() override;
     virtual bool init(const std::string& imageFileName, TextureResType texType);

@@ -94,9 +94,10 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
     if (_selectedItem) _selectedItem->selected();
 }
 
-void Menu::onTouchEnded(Touch*, Event*) {
+void Menu::onTouchEnded(Touch* touch, Event* event) {
     if (_state != State::TRACKING_TOUCH) return;
-    retain();  // the item's callback may remove the menu
+    onTouchMoved(touch, event);  // the item under the lifted finger
+    retain();                    // the item's callback may remove the menu
     MenuItem* item = _selectedItem;
     _selectedItem = nullptr;
     _state = State::WAITING;

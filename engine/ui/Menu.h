@@ -8,7 +8,7 @@ namespace engine {
 
 // A full-window layer (centred on the window) holding menu items. It claims and swallows a touch
 // that begins on an enabled, visible item (the front-most one), keeps the item under the finger
-// selected while it moves, and activates the selected item when the touch is lifted on it.
+// selected while it moves, and activates the item under the finger when the touch is lifted.
 class Menu : public Layer {
 public:
     enum class State { WAITING, TRACKING_TOUCH };

@@ -37,8 +37,8 @@ bool MenuItem::initWithCallback(const ccMenuCallback& callback) {
 }
 
 Rect MenuItem::rect() const {
-    return Rect(_position.x - _contentSize.width * _anchorPoint.x, _position.y - _contentSize.height * _anchorPoint.y,
-                _contentSize.width, _contentSize.height);
+    return Rect(_position.x - _contentSize.width * _anchorPoint.x,
+                _position.y - _contentSize.height * _anchorPoint.y, _contentSize.width, _contentSize.height);
 }
 
 void MenuItem::activate() {
@@ -71,7 +71,8 @@ void MenuItem::setTarget(Ref* target, SEL_MenuHandler selector) {
 
 // --- MenuItemLabel -------------------------------------------------------------------------------
 MenuItemLabel* MenuItemLabel::create(Node* label, const ccMenuCallback& callback) {
-    return finish(new MenuItemLabel(), [&](MenuItemLabel* item) { return item->initWithLabel(label, callback); });
+    return finish(new MenuItemLabel(),
+                  [&](MenuItemLabel* item) { return item->initWithLabel(label, callback); });
 }
 
 bool MenuItemLabel::initWithLabel(Node* label, const ccMenuCallback& callback) {
@@ -153,7 +154,8 @@ MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite,
     });
 }
 
-MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite, const ccMenuCallback& callback) {
+MenuItemSprite* MenuItemSprite::create(Node* normalSprite, Node* selectedSprite,
+                                       const ccMenuCallback& callback) {
     return create(normalSprite, selectedSprite, nullptr, callback);
 }
 

@@ -80,7 +80,8 @@ Vec2 ScrollView::getContentOffset() const {
 }
 
 Vec2 ScrollView::minContainerOffset() const {
-    const Vec2 anchor = _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
+    const Vec2 anchor =
+        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
     const Size& size = _container->getContentSize();
     const float w = size.width * _container->getScaleX();
     const float h = size.height * _container->getScaleY();
@@ -88,9 +89,11 @@ Vec2 ScrollView::minContainerOffset() const {
 }
 
 Vec2 ScrollView::maxContainerOffset() const {
-    const Vec2 anchor = _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
+    const Vec2 anchor =
+        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
     const Size& size = _container->getContentSize();
-    return Vec2(anchor.x * size.width * _container->getScaleX(), anchor.y * size.height * _container->getScaleY());
+    return Vec2(anchor.x * size.width * _container->getScaleX(),
+                anchor.y * size.height * _container->getScaleY());
 }
 
 Vec2 ScrollView::clampedOffset(const Vec2& offset) const {
@@ -114,9 +117,9 @@ void ScrollView::setContentOffsetInDuration(const Vec2& offset, float duration) 
         _container->stopAction(_animatedScroll);
         safeRelease(_animatedScroll);
     }
-    Action* scroll = Sequence::create(MoveTo::create(duration, offset),
-                                      CallFuncN::create([this](Node* node) { stoppedAnimatedScroll(node); }),
-                                      nullptr);
+    Action* scroll =
+        Sequence::create(MoveTo::create(duration, offset),
+                         CallFuncN::create([this](Node* node) { stoppedAnimatedScroll(node); }), nullptr);
     scroll->retain();
     _animatedScroll = scroll;
     _container->runAction(scroll);
@@ -265,7 +268,8 @@ void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
 bool ScrollView::isNodeVisible(Node* node) const {
     const Vec2 offset = getContentOffset();
     const float scale = getZoomScale();
-    const Rect visible(-offset.x / scale, -offset.y / scale, _viewSize.width / scale, _viewSize.height / scale);
+    const Rect visible(-offset.x / scale, -offset.y / scale, _viewSize.width / scale,
+                       _viewSize.height / scale);
     return visible.intersectsRect(node->getBoundingBox());
 }
 
@@ -313,7 +317,8 @@ float ScrollView::pointsToInches(float distance) {
 
 bool ScrollView::onTouchBegan(Touch* touch, Event*) {
     if (!isVisible() || !hasVisibleParents()) return false;
-    if (_touches.size() > 2 || _touchMoved || !getViewRect().containsPoint(touch->getLocation())) return false;
+    if (_touches.size() > 2 || _touchMoved || !getViewRect().containsPoint(touch->getLocation()))
+        return false;
     if (std::find(_touches.begin(), _touches.end(), touch) == _touches.end()) _touches.push_back(touch);
 
     if (_touches.size() == 1) {
@@ -455,6 +460,7 @@ void ScrollView::onBeforeDraw() {
             view->setScissorInPoints(frame.getMinX(), frame.getMinY(), 0.f, 0.f);
         }
     } else {
+        view->setScissorEnabled(true);
         view->setScissorInPoints(frame.getMinX(), frame.getMinY(), frame.size.width, frame.size.height);
     }
 }

@@ -124,6 +124,7 @@ public:
     // Empties the container, then removes the view's own children (the container too, which the
     // view keeps).
     void removeAllChildrenWithCleanup(bool cleanup) override;
+    using Layer::visit;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
     // The zoom tween's steps.

@@ -61,7 +61,8 @@ void TableView::updateContentSize() {
     Size size;
     if (n > 0 && static_cast<size_t>(n) < _vCellsPositions.size()) {
         const float length = _vCellsPositions[static_cast<size_t>(n)];
-        size = _direction == Direction::HORIZONTAL ? Size(length, _viewSize.height) : Size(_viewSize.width, length);
+        size = _direction == Direction::HORIZONTAL ? Size(length, _viewSize.height)
+                                                   : Size(_viewSize.width, length);
     }
     setContentSize(size);
     if (_oldDirection != _direction) {
@@ -135,8 +136,9 @@ void TableView::sortUsedCells() {
     if (!_isUsedCellsDirty) return;
     _isUsedCellsDirty = false;
     auto& cells = _cellsUsed.mutableData();
-    std::stable_sort(cells.begin(), cells.end(),
-                     [](const TableViewCell* a, const TableViewCell* b) { return a->getIdx() < b->getIdx(); });
+    std::stable_sort(cells.begin(), cells.end(), [](const TableViewCell* a, const TableViewCell* b) {
+        return a->getIdx() < b->getIdx();
+    });
 }
 
 void TableView::rebuildIndices() {
@@ -282,7 +284,8 @@ void TableView::layoutVisibleCells() {
     ssize_t endIdx = indexFromOffset(offset);
     if (endIdx == TableViewCell::INVALID_INDEX) endIdx = n - 1;
 
-    while (!_cellsUsed.empty() && _cellsUsed.front()->getIdx() < startIdx) moveCellOutOfSight(_cellsUsed.front());
+    while (!_cellsUsed.empty() && _cellsUsed.front()->getIdx() < startIdx)
+        moveCellOutOfSight(_cellsUsed.front());
     while (!_cellsUsed.empty() && _cellsUsed.back()->getIdx() > endIdx) moveCellOutOfSight(_cellsUsed.back());
 
     for (ssize_t i = startIdx; i <= endIdx; ++i)
@@ -328,7 +331,8 @@ void TableView::onTouchEnded(Touch* touch, Event* event) {
         cell->retain();
         if (_tableViewDelegate) {
             _tableViewDelegate->tableCellUnhighlight(this, cell);
-            if (getViewRect().containsPoint(touch->getLocation())) _tableViewDelegate->tableCellTouched(this, cell);
+            if (getViewRect().containsPoint(touch->getLocation()))
+                _tableViewDelegate->tableCellTouched(this, cell);
         }
         cell->release();
     }

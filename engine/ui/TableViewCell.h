@@ -9,7 +9,7 @@ namespace engine::extension {
 // One cell of a TableView: a node that knows the index it shows (-1 while it shows none).
 class TableViewCell : public Node {
 public:
-    static const ssize_t INVALID_INDEX = -1;
+    static constexpr ssize_t INVALID_INDEX = -1;
 
     static TableViewCell* create();
 

@@ -34,14 +34,16 @@ void preloadMultiTexturesAsync(const std::vector<std::string>& names, const std:
 void cachePlists(const std::vector<std::string>& names, bool withExtension, const std::string& tag) {
     opTimeUsedLog("");
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const std::string& name : names) frames->addSpriteFramesWithFile(withExtension ? name : name + ".plist");
+    for (const std::string& name : names)
+        frames->addSpriteFramesWithFile(withExtension ? name : name + ".plist");
     opTimeUsedLog("cachePlists finished - " + tag);
 }
 
 void unCachePlists(const std::vector<std::string>& names, bool withExtension, const std::string& tag) {
     opTimeUsedLog("");
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const std::string& name : names) frames->removeSpriteFramesFromFile(withExtension ? name : name + ".plist");
+    for (const std::string& name : names)
+        frames->removeSpriteFramesFromFile(withExtension ? name : name + ".plist");
     opTimeUsedLog("unCachePlists finished - " + tag);
 }
 
@@ -68,7 +70,8 @@ LumoParticleSystemQuad* createLumoParticle(const std::string& file) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(file);
     if (path.empty() || !files->isFileExist(path)) return nullptr;
-    LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(files->getStringFromFile(path));
+    LumoParticleSystemQuad* system =
+        LumoParticleSystemQuad::createWithJsonString(files->getStringFromFile(path));
     if (!system) return nullptr;
 
     const std::string& pattern = system->getBbSpriteFrameName();
@@ -78,14 +81,16 @@ LumoParticleSystemQuad* createLumoParticle(const std::string& file) {
         const std::string base = pattern.substr(0, underscore);
         // More names than the frame table holds could never be drawn.
         long long last = system->getBbMaxIndex();
-        last = std::min(last, static_cast<long long>(system->getBbMinIndex()) + LumoParticleSystemQuad::MAX_FRAMES - 1);
+        last = std::min(
+            last, static_cast<long long>(system->getBbMinIndex()) + LumoParticleSystemQuad::MAX_FRAMES - 1);
         for (long long i = system->getBbMinIndex(); i <= last; ++i) {
             char frameName[512];
             std::snprintf(frameName, sizeof frameName, "%s_%lld.png", base.c_str(), i);
             system->addSpriteFrame(std::string(frameName));
         }
     } else if (!system->getBbImagePath().empty()) {
-        if (engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(system->getBbImagePath()))
+        if (engine::Texture2D* texture =
+                engine::TextureCache::getInstance()->addImage(system->getBbImagePath()))
             system->setTexture(texture);
     }
     return system;

@@ -72,10 +72,12 @@ bool LumoParticleData::init(int32_t count) {
     release();
     if (count < 0) return false;
     bool ok = true;
-    for (auto* v : {&posx, &posy, &startPosX, &startPosY, &emitRotation, &colorR, &colorG, &colorB, &colorA,
-                    &deltaColorR, &deltaColorG, &deltaColorB, &deltaColorA, &size, &deltaSize, &rotation,
-                    &deltaRotation, &timeToLive, &dirX, &dirY, &radialAccel, &tangentialAccel, &angle,
-                    &degreesPerSecond, &radius, &deltaRadius}) {
+    for (auto* v :
+         {&posx,        &posy,       &startPosX,   &startPosY,       &emitRotation,  &colorR,
+          &colorG,      &colorB,     &colorA,      &deltaColorR,     &deltaColorG,   &deltaColorB,
+          &deltaColorA, &size,       &deltaSize,   &rotation,        &deltaRotation, &timeToLive,
+          &dirX,        &dirY,       &radialAccel, &tangentialAccel, &angle,         &degreesPerSecond,
+          &radius,      &deltaRadius}) {
         ok = ok && sizeArray(*v, count);
     }
     ok = ok && sizeArray(atlasIndex, count);
@@ -88,10 +90,12 @@ bool LumoParticleData::init(int32_t count) {
 }
 
 void LumoParticleData::release() {
-    for (auto* v : {&posx, &posy, &startPosX, &startPosY, &emitRotation, &colorR, &colorG, &colorB, &colorA,
-                    &deltaColorR, &deltaColorG, &deltaColorB, &deltaColorA, &size, &deltaSize, &rotation,
-                    &deltaRotation, &timeToLive, &dirX, &dirY, &radialAccel, &tangentialAccel, &angle,
-                    &degreesPerSecond, &radius, &deltaRadius}) {
+    for (auto* v :
+         {&posx,        &posy,       &startPosX,   &startPosY,       &emitRotation,  &colorR,
+          &colorG,      &colorB,     &colorA,      &deltaColorR,     &deltaColorG,   &deltaColorB,
+          &deltaColorA, &size,       &deltaSize,   &rotation,        &deltaRotation, &timeToLive,
+          &dirX,        &dirY,       &radialAccel, &tangentialAccel, &angle,         &degreesPerSecond,
+          &radius,      &deltaRadius}) {
         std::vector<float>().swap(*v);
     }
     std::vector<int32_t>().swap(atlasIndex);
@@ -99,10 +103,12 @@ void LumoParticleData::release() {
 }
 
 void LumoParticleData::copyParticle(int to, int from) {
-    for (auto* v : {&posx, &posy, &startPosX, &startPosY, &emitRotation, &colorR, &colorG, &colorB, &colorA,
-                    &deltaColorR, &deltaColorG, &deltaColorB, &deltaColorA, &size, &deltaSize, &rotation,
-                    &deltaRotation, &timeToLive, &dirX, &dirY, &radialAccel, &tangentialAccel, &angle,
-                    &degreesPerSecond, &radius, &deltaRadius}) {
+    for (auto* v :
+         {&posx,        &posy,       &startPosX,   &startPosY,       &emitRotation,  &colorR,
+          &colorG,      &colorB,     &colorA,      &deltaColorR,     &deltaColorG,   &deltaColorB,
+          &deltaColorA, &size,       &deltaSize,   &rotation,        &deltaRotation, &timeToLive,
+          &dirX,        &dirY,       &radialAccel, &tangentialAccel, &angle,         &degreesPerSecond,
+          &radius,      &deltaRadius}) {
         (*v)[to] = (*v)[from];
     }
     atlasIndex[to] = atlasIndex[from];
@@ -188,12 +194,14 @@ bool LumoCCParticleSystem::initWithDictionary(const engine::ValueMap& dict, cons
     _blendFunc.dst = static_cast<unsigned int>(readInt(dict, "blendFuncDestination"));
     _startColor = Color4F(readFloat(dict, "startColorRed"), readFloat(dict, "startColorGreen"),
                           readFloat(dict, "startColorBlue"), readFloat(dict, "startColorAlpha"));
-    _startColorVar = Color4F(readFloat(dict, "startColorVarianceRed"), readFloat(dict, "startColorVarianceGreen"),
-                             readFloat(dict, "startColorVarianceBlue"), readFloat(dict, "startColorVarianceAlpha"));
+    _startColorVar =
+        Color4F(readFloat(dict, "startColorVarianceRed"), readFloat(dict, "startColorVarianceGreen"),
+                readFloat(dict, "startColorVarianceBlue"), readFloat(dict, "startColorVarianceAlpha"));
     _endColor = Color4F(readFloat(dict, "finishColorRed"), readFloat(dict, "finishColorGreen"),
                         readFloat(dict, "finishColorBlue"), readFloat(dict, "finishColorAlpha"));
-    _endColorVar = Color4F(readFloat(dict, "finishColorVarianceRed"), readFloat(dict, "finishColorVarianceGreen"),
-                           readFloat(dict, "finishColorVarianceBlue"), readFloat(dict, "finishColorVarianceAlpha"));
+    _endColorVar =
+        Color4F(readFloat(dict, "finishColorVarianceRed"), readFloat(dict, "finishColorVarianceGreen"),
+                readFloat(dict, "finishColorVarianceBlue"), readFloat(dict, "finishColorVarianceAlpha"));
     _startSize = readFloat(dict, "startParticleSize");
     _startSizeVar = readFloat(dict, "startParticleSizeVariance");
     _endSize = readFloat(dict, "finishParticleSize");
@@ -245,15 +253,16 @@ bool LumoCCParticleSystem::initWithDictionary(const engine::ValueMap& dict, cons
 
         bool textured = false;
         if (!textureName.empty()) {
-            engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(textureName);
+            engine::SpriteFrame* frame =
+                engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(textureName);
             engine::FileUtils* files = engine::FileUtils::getInstance();
             const bool notify = files->isPopupNotify();
             files->setPopupNotify(false);
             engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(textureName);
             files->setPopupNotify(notify);
             if (frame) {
-                setTextureWithRect(frame->getTexture(), frame->getRect(), frame->isRotated(), frame->getOffset(),
-                                   frame->getOriginalSize());
+                setTextureWithRect(frame->getTexture(), frame->getRect(), frame->isRotated(),
+                                   frame->getOffset(), frame->getOriginalSize());
                 textured = true;
             } else if (texture) {
                 setTexture(texture);
@@ -262,14 +271,16 @@ bool LumoCCParticleSystem::initWithDictionary(const engine::ValueMap& dict, cons
         }
         if (!textured && dict.count("textureImageData")) {
             std::string deflated, pixels;
-            if (!engine::base64Decode(valueOf(dict, "textureImageData").asString(), deflated) || deflated.empty())
+            if (!engine::base64Decode(valueOf(dict, "textureImageData").asString(), deflated) ||
+                deflated.empty())
                 return false;
             if (!engine::ZipUtils::inflateMemory(deflated, pixels, kMaxInlineImageBytes)) return false;
             auto* image = new (std::nothrow) engine::Image();
             if (!image) return false;
             engine::Texture2D* texture = nullptr;
             const std::string key = _plistFile + textureName;
-            if (image->initWithImageData(reinterpret_cast<const unsigned char*>(pixels.data()), pixels.size())) {
+            if (image->initWithImageData(reinterpret_cast<const unsigned char*>(pixels.data()),
+                                         pixels.size())) {
                 if (!key.empty()) {
                     texture = engine::TextureCache::getInstance()->addImage(image, key);
                     if (texture) texture->retain();
@@ -294,7 +305,8 @@ bool LumoCCParticleSystem::initWithDictionary(const engine::ValueMap& dict, cons
 
 std::string LumoCCParticleSystem::getDescription() const {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "<LumoCCParticleSystem | Tag = %d, Total Particles = %d>", _tag, _totalParticles);
+    std::snprintf(buf, sizeof buf, "<LumoCCParticleSystem | Tag = %d, Total Particles = %d>", _tag,
+                  _totalParticles);
     return buf;
 }
 
@@ -369,7 +381,8 @@ void LumoCCParticleSystem::addParticles(int count) {
 
     if (_emitterMode == MODE_GRAVITY) {
         for (int i = start; i < end; ++i) d.radialAccel[i] = rng.vary(_radialAccel, _radialAccelVar);
-        for (int i = start; i < end; ++i) d.tangentialAccel[i] = rng.vary(_tangentialAccel, _tangentialAccelVar);
+        for (int i = start; i < end; ++i)
+            d.tangentialAccel[i] = rng.vary(_tangentialAccel, _tangentialAccelVar);
         for (int i = start; i < end; ++i) {
             const float a = rng.vary(_angle, _angleVar) * 0.017453292f;
             const float s = rng.vary(_speed, _speedVar);
@@ -595,8 +608,9 @@ void LumoCCParticleSystem::setTexture(engine::Texture2D* texture) {
     updateBlendFunc();
 }
 
-void LumoCCParticleSystem::setTextureWithRect(engine::Texture2D* texture, const engine::Rect& rect, bool rotated,
-                                              const Vec2& offset, const engine::Size& untrimmedSize) {
+void LumoCCParticleSystem::setTextureWithRect(engine::Texture2D* texture, const engine::Rect& rect,
+                                              bool rotated, const Vec2& offset,
+                                              const engine::Size& untrimmedSize) {
     (void)rect, (void)rotated, (void)offset, (void)untrimmedSize;
     setTexture(texture);
 }
@@ -635,6 +649,7 @@ void LumoCCParticleSystem::setBatchNode(engine::ParticleBatchNode* batchNode) {
     if (_batchNode == batchNode) return;
     _batchNode = batchNode;
     if (batchNode) {
-        for (int i = 0; i < _totalParticles && i < _particleData.capacity; ++i) _particleData.atlasIndex[i] = i;
+        for (int i = 0; i < _totalParticles && i < _particleData.capacity; ++i)
+            _particleData.atlasIndex[i] = i;
     }
 }

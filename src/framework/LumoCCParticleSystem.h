@@ -27,10 +27,10 @@ struct LumoParticleData {
     std::vector<float> rotation, deltaRotation;
     std::vector<float> timeToLive;
     std::vector<int32_t> atlasIndex;
-    std::vector<float> dirX, dirY;                        // gravity mode
-    std::vector<float> radialAccel, tangentialAccel;      // gravity mode
-    std::vector<float> angle, degreesPerSecond;           // radius mode, radians
-    std::vector<float> radius, deltaRadius;               // radius mode
+    std::vector<float> dirX, dirY;                    // gravity mode
+    std::vector<float> radialAccel, tangentialAccel;  // gravity mode
+    std::vector<float> angle, degreesPerSecond;       // radius mode, radians
+    std::vector<float> radius, deltaRadius;           // radius mode
     int32_t capacity = 0;
 
     bool init(int32_t capacity);

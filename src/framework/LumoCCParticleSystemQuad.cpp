@@ -37,13 +37,13 @@ struct DefaultLoaderRegistration {
 }  // namespace
 
 // --- creation ----------------------------------------------------------------------------------
-#define LUMO_CC_QUAD_CREATE(INIT_CALL)                              \
-    auto* system = new (std::nothrow) LumoCCParticleSystemQuad();  \
-    if (system && system->INIT_CALL) {                               \
-        system->autorelease();                                       \
-        return system;                                               \
-    }                                                                \
-    delete system;                                                   \
+#define LUMO_CC_QUAD_CREATE(INIT_CALL)                            \
+    auto* system = new (std::nothrow) LumoCCParticleSystemQuad(); \
+    if (system && system->INIT_CALL) {                            \
+        system->autorelease();                                    \
+        return system;                                            \
+    }                                                             \
+    delete system;                                                \
     return nullptr
 
 LumoCCParticleSystemQuad* LumoCCParticleSystemQuad::create() {
@@ -139,10 +139,11 @@ void LumoCCParticleSystemQuad::setupVBOandVAO() {
 
 void LumoCCParticleSystemQuad::listenRendererRecreated() {
     if (_rendererRecreatedListener || !_eventDispatcher) return;
-    _rendererRecreatedListener = engine::EventListenerCustom::create("event_renderer_recreated", [this](engine::EventCustom*) {
-        deleteGLObjects();
-        if (!_batchNode) setupVBOandVAO();
-    });
+    _rendererRecreatedListener =
+        engine::EventListenerCustom::create("event_renderer_recreated", [this](engine::EventCustom*) {
+            deleteGLObjects();
+            if (!_batchNode) setupVBOandVAO();
+        });
     _eventDispatcher->addEventListenerWithSceneGraphPriority(_rendererRecreatedListener, this);
 }
 
@@ -158,9 +159,11 @@ V3F_C4B_T2F_Quad* LumoCCParticleSystemQuad::targetQuads(size_t* count) {
 }
 
 // --- picture -----------------------------------------------------------------------------------
-void LumoCCParticleSystemQuad::setTextureWithRect(engine::Texture2D* texture, const engine::Rect& rect, bool rotated,
-                                                  const Vec2& offset, const engine::Size& untrimmedSize) {
-    if (!_texture || !texture || texture->getName() != _texture->getName()) LumoCCParticleSystem::setTexture(texture);
+void LumoCCParticleSystemQuad::setTextureWithRect(engine::Texture2D* texture, const engine::Rect& rect,
+                                                  bool rotated, const Vec2& offset,
+                                                  const engine::Size& untrimmedSize) {
+    if (!_texture || !texture || texture->getName() != _texture->getName())
+        LumoCCParticleSystem::setTexture(texture);
     _picture = makeLumoParticlePicture(_texture, rect, rotated, offset, untrimmedSize);
 }
 
@@ -201,7 +204,8 @@ void LumoCCParticleSystemQuad::setTotalParticles(int totalParticles) {
     } else {
         _totalParticles = totalParticles;
     }
-    if (!engine::EngineConfig::isCCBParticleUseEmitrate() && _life > 0.f) _emissionRate = _totalParticles / _life;
+    if (!engine::EngineConfig::isCCBParticleUseEmitrate() && _life > 0.f)
+        _emissionRate = _totalParticles / _life;
     resetSystem();
 }
 
@@ -214,7 +218,8 @@ void LumoCCParticleSystemQuad::setBatchNode(engine::ParticleBatchNode* batchNode
         const size_t start = static_cast<size_t>(std::max(0, _atlasIndex));
         const size_t n = std::min(_quads.size(), static_cast<size_t>(std::max(0, _totalParticles)));
         if (start < available) {
-            std::copy(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(std::min(n, available - start)),
+            std::copy(_quads.begin(),
+                      _quads.begin() + static_cast<std::ptrdiff_t>(std::min(n, available - start)),
                       batchNode->getQuads() + start);
         }
         releaseMemory();
@@ -302,7 +307,8 @@ void LumoCCParticleSystemQuad::postStep() {
     }
 }
 
-void LumoCCParticleSystemQuad::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) {
+void LumoCCParticleSystemQuad::draw(engine::Renderer* renderer, const engine::Mat4& transform,
+                                    uint32_t flags) {
     (void)flags;
     if (!renderer || _batchNode || _particleCount <= 0) return;
     _quadCommand.init(this, _globalZOrder, transform);
@@ -317,11 +323,9 @@ LumoCCParticleSystemQuadLoader* LumoCCParticleSystemQuadLoader::create() {
 }
 
 bool LumoCCParticleSystemQuadLoader::registerInDefaultLibrary() {
-    auto* loader = new (std::nothrow) LumoCCParticleSystemQuadLoader();
-    if (!loader) return false;
-    const bool added = engine::NodeLoaderLibrary::addDefaultNodeLoader(CLASS_NAME, loader);
-    loader->release();
-    return added;
+    // Kept for the process (and reachable from here for leak checkers).
+    static LumoCCParticleSystemQuadLoader* s_loader = new (std::nothrow) LumoCCParticleSystemQuadLoader();
+    return s_loader && engine::NodeLoaderLibrary::addDefaultNodeLoader(CLASS_NAME, s_loader);
 }
 
 engine::Node* LumoCCParticleSystemQuadLoader::createNode(engine::Node*, engine::SceneReader*) {
@@ -369,8 +373,8 @@ void LumoCCParticleSystemQuadLoader::handlePointProperty(engine::Node* node, eng
 }
 
 void LumoCCParticleSystemQuadLoader::handleFloatVarProperty(engine::Node* node, engine::Node* parent,
-                                                            const std::string& name, float value, float variance,
-                                                            engine::SceneReader* reader) {
+                                                            const std::string& name, float value,
+                                                            float variance, engine::SceneReader* reader) {
     auto* s = static_cast<LumoCCParticleSystemQuad*>(node);
     if (name == "life") {
         s->setLife(value), s->setLifeVar(variance);
@@ -402,7 +406,8 @@ void LumoCCParticleSystemQuadLoader::handleFloatVarProperty(engine::Node* node, 
 }
 
 void LumoCCParticleSystemQuadLoader::handleColor4VarProperty(engine::Node* node, engine::Node* parent,
-                                                             const std::string& name, const engine::Color4F& color,
+                                                             const std::string& name,
+                                                             const engine::Color4F& color,
                                                              const engine::Color4F& variance,
                                                              engine::SceneReader* reader) {
     auto* system = static_cast<LumoCCParticleSystemQuad*>(node);
@@ -437,7 +442,8 @@ void LumoCCParticleSystemQuadLoader::handleBlendFuncProperty(engine::Node* node,
 }
 
 void LumoCCParticleSystemQuadLoader::handleTextureProperty(engine::Node* node, engine::Node* parent,
-                                                           const std::string& name, engine::Texture2D* texture,
+                                                           const std::string& name,
+                                                           engine::Texture2D* texture,
                                                            engine::SceneReader* reader) {
     if (name == "texture") {
         if (texture) static_cast<LumoCCParticleSystemQuad*>(node)->setTexture(texture);
@@ -447,7 +453,8 @@ void LumoCCParticleSystemQuadLoader::handleTextureProperty(engine::Node* node, e
 }
 
 void LumoCCParticleSystemQuadLoader::handleSpriteFrameProperty(engine::Node* node, engine::Node* parent,
-                                                               const std::string& name, engine::SpriteFrame* frame,
+                                                               const std::string& name,
+                                                               engine::SpriteFrame* frame,
                                                                engine::SceneReader* reader) {
     if (name == "displayFrame") {
         if (frame) static_cast<LumoCCParticleSystemQuad*>(node)->setDisplayFrame(frame);

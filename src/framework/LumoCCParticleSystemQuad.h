@@ -101,8 +101,8 @@ public:
                              engine::SceneReader* reader) override;
     void handlePointProperty(engine::Node* node, engine::Node* parent, const std::string& name,
                              const engine::Vec2& point, engine::SceneReader* reader) override;
-    void handleFloatVarProperty(engine::Node* node, engine::Node* parent, const std::string& name, float value,
-                                float variance, engine::SceneReader* reader) override;
+    void handleFloatVarProperty(engine::Node* node, engine::Node* parent, const std::string& name,
+                                float value, float variance, engine::SceneReader* reader) override;
     void handleColor4VarProperty(engine::Node* node, engine::Node* parent, const std::string& name,
                                  const engine::Color4F& color, const engine::Color4F& variance,
                                  engine::SceneReader* reader) override;

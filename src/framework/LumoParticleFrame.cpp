@@ -3,8 +3,9 @@
 #include "engine/base/Director.h"
 #include "engine/renderer/Texture2D.h"
 
-LumoParticlePicture makeLumoParticlePicture(engine::Texture2D* texture, const engine::Rect& rect, bool rotated,
-                                            const engine::Vec2& offset, const engine::Size& untrimmedSize) {
+LumoParticlePicture makeLumoParticlePicture(engine::Texture2D* texture, const engine::Rect& rect,
+                                            bool rotated, const engine::Vec2& offset,
+                                            const engine::Size& untrimmedSize) {
     LumoParticlePicture picture;
     const float scale = engine::Director::getInstance()->getContentScaleFactor();
     const engine::Rect pixels(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale,

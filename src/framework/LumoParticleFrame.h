@@ -18,5 +18,6 @@ struct LumoParticlePicture {
 // `rect` in points in the texture (y down); a rotated rectangle is stored turned 90 degrees
 // clockwise. `offset` is the trimmed part's centre relative to the untrimmed picture's centre.
 // Degenerate sizes give zero coordinates or factors instead of dividing by zero.
-LumoParticlePicture makeLumoParticlePicture(engine::Texture2D* texture, const engine::Rect& rect, bool rotated,
-                                            const engine::Vec2& offset, const engine::Size& untrimmedSize);
+LumoParticlePicture makeLumoParticlePicture(engine::Texture2D* texture, const engine::Rect& rect,
+                                            bool rotated, const engine::Vec2& offset,
+                                            const engine::Size& untrimmedSize);

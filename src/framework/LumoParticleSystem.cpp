@@ -44,8 +44,9 @@ bool LumoParticleDataExpansion::init(int32_t count) {
     release();
     if (count < 0) return false;
     bool ok = true;
-    for (auto* v : {&alphaStart, &alphaDelta, &width, &widthStart, &widthDelta, &height, &heightStart, &heightDelta,
-                    &spinStart, &spinDelta, &lifePercentRate, &lifePercent, &z, &zSpeed, &lifeStart}) {
+    for (auto* v :
+         {&alphaStart, &alphaDelta, &width, &widthStart, &widthDelta, &height, &heightStart, &heightDelta,
+          &spinStart, &spinDelta, &lifePercentRate, &lifePercent, &z, &zSpeed, &lifeStart}) {
         ok = ok && sizeArray(*v, count);
     }
     ok = ok && sizeArray(frameIndex, count) && sizeArray(frameStart, count);
@@ -58,8 +59,9 @@ bool LumoParticleDataExpansion::init(int32_t count) {
 }
 
 void LumoParticleDataExpansion::release() {
-    for (auto* v : {&alphaStart, &alphaDelta, &width, &widthStart, &widthDelta, &height, &heightStart, &heightDelta,
-                    &spinStart, &spinDelta, &lifePercentRate, &lifePercent, &z, &zSpeed, &lifeStart}) {
+    for (auto* v :
+         {&alphaStart, &alphaDelta, &width, &widthStart, &widthDelta, &height, &heightStart, &heightDelta,
+          &spinStart, &spinDelta, &lifePercentRate, &lifePercent, &z, &zSpeed, &lifeStart}) {
         std::vector<float>().swap(*v);
     }
     std::vector<int32_t>().swap(frameIndex);
@@ -68,8 +70,9 @@ void LumoParticleDataExpansion::release() {
 }
 
 void LumoParticleDataExpansion::copyParticle(int to, int from) {
-    for (auto* v : {&alphaStart, &alphaDelta, &width, &widthStart, &widthDelta, &height, &heightStart, &heightDelta,
-                    &spinStart, &spinDelta, &lifePercentRate, &lifePercent, &z, &zSpeed, &lifeStart}) {
+    for (auto* v :
+         {&alphaStart, &alphaDelta, &width, &widthStart, &widthDelta, &height, &heightStart, &heightDelta,
+          &spinStart, &spinDelta, &lifePercentRate, &lifePercent, &z, &zSpeed, &lifeStart}) {
         (*v)[to] = (*v)[from];
     }
     frameIndex[to] = frameIndex[from];
@@ -275,14 +278,16 @@ void LumoParticleSystem::addParticles(int count) {
         d.deltaColorA[i] = (ea - a) * inv;
     }
     for (int i = start; i < end; ++i) {
-        e.width[i] = e.widthStart[i] = std::max(0.f, rng.vary(startParticleSizeWidth, startParticleSizeWidthVariance));
+        e.width[i] = e.widthStart[i] =
+            std::max(0.f, rng.vary(startParticleSizeWidth, startParticleSizeWidthVariance));
         e.height[i] = e.heightStart[i] =
             std::max(0.f, rng.vary(startParticleSizeHeight, startParticleSizeHeightVariance));
     }
     for (int i = start; i < end; ++i) {
         if (finishParticleSizeWidth != -1.f) {
             e.widthDelta[i] =
-                std::max(0.f, rng.vary(finishParticleSizeWidth, finishParticleSizeWidthVariance)) - e.widthStart[i];
+                std::max(0.f, rng.vary(finishParticleSizeWidth, finishParticleSizeWidthVariance)) -
+                e.widthStart[i];
         } else {
             const float delta = finishParticleSizeWidthVariance * rng.next();
             e.widthDelta[i] = e.widthStart[i] + delta < 0.f ? -e.widthStart[i] : delta;
@@ -291,7 +296,8 @@ void LumoParticleSystem::addParticles(int count) {
     for (int i = start; i < end; ++i) {
         if (finishParticleSizeHeight != -1.f) {
             e.heightDelta[i] =
-                std::max(0.f, rng.vary(finishParticleSizeHeight, finishParticleSizeHeightVariance)) - e.heightStart[i];
+                std::max(0.f, rng.vary(finishParticleSizeHeight, finishParticleSizeHeightVariance)) -
+                e.heightStart[i];
         } else {
             const float delta = finishParticleSizeHeightVariance * rng.next();
             e.heightDelta[i] = e.heightStart[i] + delta < 0.f ? -e.heightStart[i] : delta;
@@ -301,7 +307,8 @@ void LumoParticleSystem::addParticles(int count) {
         const float rotation = rng.vary(_startSpin, _startSpinVar);
         d.rotation[i] = rotation;
         e.spinStart[i] = rotation;
-        e.spinDelta[i] = _endSpin == -1.f ? _endSpinVar * rng.next() : rng.vary(_endSpin, _endSpinVar) - rotation;
+        e.spinDelta[i] =
+            _endSpin == -1.f ? _endSpinVar * rng.next() : rng.vary(_endSpin, _endSpinVar) - rotation;
     }
     const engine::Vec2 origin = currentEmissionPoint();
     for (int i = start; i < end; ++i) {
@@ -309,7 +316,8 @@ void LumoParticleSystem::addParticles(int count) {
         d.startPosY[i] = origin.y;
     }
     if (_emitterMode == Mode::GRAVITY) {
-        for (int i = start; i < end; ++i) d.modeA.radialAccel[i] = rng.vary(_modeA.radialAccel, _modeA.radialAccelVar);
+        for (int i = start; i < end; ++i)
+            d.modeA.radialAccel[i] = rng.vary(_modeA.radialAccel, _modeA.radialAccelVar);
         for (int i = start; i < end; ++i)
             d.modeA.tangentialAccel[i] = rng.vary(_modeA.tangentialAccel, _modeA.tangentialAccelVar);
         for (int i = start; i < end; ++i) {
@@ -329,7 +337,8 @@ void LumoParticleSystem::addParticles(int count) {
             const float life = d.timeToLive[i];
             d.modeB.radius[i] = rng.vary(_modeB.startRadius, _modeB.startRadiusVar);
             d.modeB.angle[i] = rng.vary(_angle, _angleVar) * 0.017453292f;
-            d.modeB.degreesPerSecond[i] = rng.vary(_modeB.rotatePerSecond, _modeB.rotatePerSecondVar) * 0.017453292f;
+            d.modeB.degreesPerSecond[i] =
+                rng.vary(_modeB.rotatePerSecond, _modeB.rotatePerSecondVar) * 0.017453292f;
             if (_modeB.endRadius == START_RADIUS_EQUAL_TO_END_RADIUS) {
                 d.modeB.deltaRadius[i] = 0.f;
             } else {
@@ -390,8 +399,8 @@ bool LumoParticleSystem::stepParticles(float dt) {
             else
                 radial /= length;
             const engine::Vec2 tangential(-radial.y, radial.x);
-            const engine::Vec2 accel =
-                radial * d.modeA.radialAccel[i] + tangential * d.modeA.tangentialAccel[i] + _modeA.gravity + windAccel;
+            const engine::Vec2 accel = radial * d.modeA.radialAccel[i] +
+                                       tangential * d.modeA.tangentialAccel[i] + _modeA.gravity + windAccel;
             d.modeA.dirX[i] += accel.x * dt;
             d.modeA.dirY[i] += accel.y * dt;
             d.posx[i] += d.modeA.dirX[i] * dt * flip;
@@ -411,17 +420,20 @@ bool LumoParticleSystem::stepParticles(float dt) {
         d.colorB[i] += d.deltaColorB[i] * dt;
         d.colorA[i] = e.alphaStart[i] + e.alphaDelta[i] * (lawAt(colorAChangeLaw, percent) * 0.01f);
 
-        e.width[i] = std::max(0.f, e.widthStart[i] + e.widthDelta[i] * lawAt(sizeWidthChangeLaw, percent) * 0.01f);
+        e.width[i] =
+            std::max(0.f, e.widthStart[i] + e.widthDelta[i] * lawAt(sizeWidthChangeLaw, percent) * 0.01f);
         e.height[i] =
             std::max(0.f, e.heightStart[i] + e.heightDelta[i] * lawAt(sizeHeightChangeLaw, percent) * 0.01f);
 
         if (_frameRate != -1.f) {
-            e.frameIndex[i] = wrapFrame(static_cast<double>(e.frameStart[i]) +
-                                            std::trunc(static_cast<double>(e.lifeStart[i] - d.timeToLive[i]) * _frameRate),
-                                        _frameCount);
+            e.frameIndex[i] =
+                wrapFrame(static_cast<double>(e.frameStart[i]) +
+                              std::trunc(static_cast<double>(e.lifeStart[i] - d.timeToLive[i]) * _frameRate),
+                          _frameCount);
         } else {
             e.frameIndex[i] = wrapFrame(
-                e.frameStart[i] + std::trunc(static_cast<double>(_frameCount - 1) * (percent * 0.01f)), _frameCount);
+                e.frameStart[i] + std::trunc(static_cast<double>(_frameCount - 1) * (percent * 0.01f)),
+                _frameCount);
         }
 
         if (!_modeA.rotationIsDir) {

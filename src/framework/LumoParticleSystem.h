@@ -8,15 +8,15 @@
 
 // Per-particle arrays that LumoParticleSystem adds to the engine's, all of one capacity.
 struct LumoParticleDataExpansion {
-    std::vector<float> alphaStart;       // alpha at emission (0..1)
-    std::vector<float> alphaDelta;       // end alpha - start alpha
-    std::vector<float> width;            // current width, points
+    std::vector<float> alphaStart;  // alpha at emission (0..1)
+    std::vector<float> alphaDelta;  // end alpha - start alpha
+    std::vector<float> width;       // current width, points
     std::vector<float> widthStart;
     std::vector<float> widthDelta;
-    std::vector<float> height;           // current height, points
+    std::vector<float> height;  // current height, points
     std::vector<float> heightStart;
     std::vector<float> heightDelta;
-    std::vector<float> spinStart;        // rotation at emission, degrees
+    std::vector<float> spinStart;  // rotation at emission, degrees
     std::vector<float> spinDelta;
     std::vector<float> lifePercentRate;  // percent of life per second
     std::vector<float> lifePercent;      // elapsed life, 0..100

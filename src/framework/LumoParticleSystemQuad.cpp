@@ -37,13 +37,13 @@ uint8_t channel(float value) {
 }  // namespace
 
 // --- creation ----------------------------------------------------------------------------------
-#define LUMO_QUAD_CREATE(INIT_CALL)                                \
-    auto* system = new (std::nothrow) LumoParticleSystemQuad();  \
-    if (system && system->INIT_CALL) {                             \
-        system->autorelease();                                     \
-        return system;                                             \
-    }                                                              \
-    delete system;                                                 \
+#define LUMO_QUAD_CREATE(INIT_CALL)                             \
+    auto* system = new (std::nothrow) LumoParticleSystemQuad(); \
+    if (system && system->INIT_CALL) {                          \
+        system->autorelease();                                  \
+        return system;                                          \
+    }                                                           \
+    delete system;                                              \
     return nullptr
 
 LumoParticleSystemQuad* LumoParticleSystemQuad::create() {
@@ -94,7 +94,8 @@ bool LumoParticleSystemQuad::initWithTotalParticles(int numberOfParticles) {
 
 std::string LumoParticleSystemQuad::getDescription() const {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "<LumoParticleSystemQuad | Tag = %d, Total Particles = %d>", _tag, _totalParticles);
+    std::snprintf(buf, sizeof buf, "<LumoParticleSystemQuad | Tag = %d, Total Particles = %d>", _tag,
+                  _totalParticles);
     return buf;
 }
 
@@ -143,8 +144,8 @@ void LumoParticleSystemQuad::setupVBOandVAO() {
     _buffersVBO[1] = s_nextGLName++;
     try {
         _vertexBuffer.assign(_quads.begin(), _quads.begin() + std::min<std::ptrdiff_t>(
-                                                                 static_cast<std::ptrdiff_t>(_quads.size()),
-                                                                 std::max(0, _totalParticles)));
+                                                                  static_cast<std::ptrdiff_t>(_quads.size()),
+                                                                  std::max(0, _totalParticles)));
     } catch (const std::bad_alloc&) {
         _vertexBuffer.clear();
     }
@@ -152,10 +153,11 @@ void LumoParticleSystemQuad::setupVBOandVAO() {
 
 void LumoParticleSystemQuad::listenRendererRecreated() {
     if (_rendererRecreatedListener || !_eventDispatcher) return;
-    _rendererRecreatedListener = engine::EventListenerCustom::create(EVENT_RENDERER_RECREATED, [this](engine::EventCustom*) {
-        deleteGLObjects();
-        if (!_batchNode) setupVBOandVAO();
-    });
+    _rendererRecreatedListener =
+        engine::EventListenerCustom::create(EVENT_RENDERER_RECREATED, [this](engine::EventCustom*) {
+            deleteGLObjects();
+            if (!_batchNode) setupVBOandVAO();
+        });
     _eventDispatcher->addEventListenerWithSceneGraphPriority(_rendererRecreatedListener, this);
 }
 
@@ -179,7 +181,8 @@ void LumoParticleSystemQuad::addSpriteFrame(const std::string& frameName) {
         engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(frameName);
         if (texture) {
             const engine::Size& size = texture->getContentSize();
-            frame = engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, size.width, size.height));
+            frame =
+                engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, size.width, size.height));
             if (frame) cache->addSpriteFrame(frame, frameName);
         }
     }
@@ -192,11 +195,13 @@ void LumoParticleSystemQuad::addSpriteFrame(engine::SpriteFrame* frame) {
                        frame->getOriginalSize());
 }
 
-void LumoParticleSystemQuad::setTextureWithRect(engine::Texture2D* texture, const engine::Rect& rect, bool rotated,
-                                                const Vec2& offset, const engine::Size& untrimmedSize) {
+void LumoParticleSystemQuad::setTextureWithRect(engine::Texture2D* texture, const engine::Rect& rect,
+                                                bool rotated, const Vec2& offset,
+                                                const engine::Size& untrimmedSize) {
     if (!_texture && texture) ParticleSystem::setTexture(texture);
     if (_frameCount >= MAX_FRAMES) return;  // the table is full: further frames are ignored
-    _frames[static_cast<size_t>(_frameCount)] = makeLumoParticlePicture(_texture, rect, rotated, offset, untrimmedSize);
+    _frames[static_cast<size_t>(_frameCount)] =
+        makeLumoParticlePicture(_texture, rect, rotated, offset, untrimmedSize);
     ++_frameCount;
 }
 
@@ -233,7 +238,8 @@ void LumoParticleSystemQuad::setBatchNode(engine::ParticleBatchNode* batchNode) 
         const size_t start = static_cast<size_t>(std::max(0, _atlasIndex));
         const size_t n = std::min(_quads.size(), static_cast<size_t>(std::max(0, _totalParticles)));
         if (start < available) {
-            std::copy(_quads.begin(), _quads.begin() + static_cast<std::ptrdiff_t>(std::min(n, available - start)),
+            std::copy(_quads.begin(),
+                      _quads.begin() + static_cast<std::ptrdiff_t>(std::min(n, available - start)),
                       batchNode->getQuads() + start);
         }
         releaseMemory();

@@ -532,7 +532,8 @@ protected:
         const std::string path = engine::FileUtils::getInstance()->getWritablePath() + "inline.png";
         EXPECT_TRUE(image.saveToFile(path));
         std::string gz;
-        EXPECT_TRUE(engine::ZipUtils::gzipDeflate(engine::FileUtils::getInstance()->getStringFromFile(path), gz));
+        EXPECT_TRUE(
+            engine::ZipUtils::gzipDeflate(engine::FileUtils::getInstance()->getStringFromFile(path), gz));
         return engine::base64Encode(gz);
     }
 
@@ -549,15 +550,16 @@ protected:
 };
 
 TEST_F(ParticleFileTest, ReadsTheEmitterFromAPropertyList) {
-    sandbox->assets.write("fx/spark.plist",
-                          plist(real("maxParticles", "20") + real("duration", "-1") + real("particleLifespan", "2") +
-                                real("particleLifespanVariance", "0.5") + real("angle", "90") +
-                                real("speed", "120") + real("gravityx", "3") + real("gravityy", "-4") +
-                                real("startParticleSize", "16") + real("finishParticleSize", "-1") +
-                                real("startColorRed", "1") + real("finishColorAlpha", "0.25") +
-                                real("sourcePositionx", "11") + real("sourcePositiony", "12") +
-                                real("blendFuncSource", "770") + real("blendFuncDestination", "1") +
-                                real("emitterType", "0") + text("textureImageData", inlinePicture())));
+    sandbox->assets.write(
+        "fx/spark.plist",
+        plist(real("maxParticles", "20") + real("duration", "-1") + real("particleLifespan", "2") +
+              real("particleLifespanVariance", "0.5") + real("angle", "90") + real("speed", "120") +
+              real("gravityx", "3") + real("gravityy", "-4") + real("startParticleSize", "16") +
+              real("finishParticleSize", "-1") + real("startColorRed", "1") +
+              real("finishColorAlpha", "0.25") + real("sourcePositionx", "11") +
+              real("sourcePositiony", "12") + real("blendFuncSource", "770") +
+              real("blendFuncDestination", "1") + real("emitterType", "0") +
+              text("textureImageData", inlinePicture())));
     ParticleSystemQuad* system = ParticleSystemQuad::create("fx/spark.plist");
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->getTotalParticles(), 20);
@@ -579,9 +581,9 @@ TEST_F(ParticleFileTest, ReadsTheEmitterFromAPropertyList) {
 TEST_F(ParticleFileTest, RadiusModeTexturesBesideTheFileAndInvalidLists) {
     drawPicture();
     sandbox->assets.write("fx/ring.plist",
-                          plist(real("maxParticles", "5") + real("particleLifespan", "1") + real("emitterType", "1") +
-                                real("maxRadius", "80") + real("minRadius", "-1") + real("rotatePerSecond", "45") +
-                                text("textureFileName", "dot.png")));
+                          plist(real("maxParticles", "5") + real("particleLifespan", "1") +
+                                real("emitterType", "1") + real("maxRadius", "80") + real("minRadius", "-1") +
+                                real("rotatePerSecond", "45") + text("textureFileName", "dot.png")));
     ParticleSystemQuad* ring = ParticleSystemQuad::create("fx/ring.plist");
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->getEmitterMode(), ParticleSystem::Mode::RADIUS);

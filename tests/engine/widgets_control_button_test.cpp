@@ -96,7 +96,10 @@ TEST_F(ControlButtonTest, EventMasksFollowTheTouchScript) {
           {Step::END, kInside}},
          {1, 16, 4, 8, 32},
          true},
-        {"up outside", {{Step::BEGIN, kInside}, {Step::MOVE, kOutside}, {Step::END, kOutside}}, {1, 16, 64}, true},
+        {"up outside",
+         {{Step::BEGIN, kInside}, {Step::MOVE, kOutside}, {Step::END, kOutside}},
+         {1, 16, 64},
+         true},
         {"released outside without a move", {{Step::BEGIN, kInside}, {Step::END, kOutside}}, {1, 64}, true},
         {"cancel", {{Step::BEGIN, kInside}, {Step::CANCEL, kInside}}, {1, 128}, true},
         {"begins outside", {{Step::BEGIN, kOutside}, {Step::MOVE, kInside}, {Step::END, kInside}}, {}, false},
@@ -107,10 +110,18 @@ TEST_F(ControlButtonTest, EventMasksFollowTheTouchScript) {
         behindBegan = 0;
         for (const Step& step : script.steps) {
             switch (step.kind) {
-                case Step::BEGIN: touch.begin(step.at); break;
-                case Step::MOVE: touch.move(step.at); break;
-                case Step::END: touch.end(step.at); break;
-                case Step::CANCEL: touch.cancel(step.at); break;
+                case Step::BEGIN:
+                    touch.begin(step.at);
+                    break;
+                case Step::MOVE:
+                    touch.move(step.at);
+                    break;
+                case Step::END:
+                    touch.end(step.at);
+                    break;
+                case Step::CANCEL:
+                    touch.cancel(step.at);
+                    break;
             }
         }
         EXPECT_EQ(recorder.events, script.events);
@@ -163,8 +174,10 @@ TEST_F(ControlButtonTest, TargetsAreRegisteredPerEventMask) {
     button->addTargetWithActionForControlEvents(&second, cccontrol_selector(Recorder::onEvent),
                                                 Event::TOUCH_DOWN | Event::TOUCH_UP_INSIDE);
     // Registering the same pair again adds nothing.
-    button->addTargetWithActionForControlEvents(&second, cccontrol_selector(Recorder::onEvent), Event::TOUCH_DOWN);
-    button->addTargetWithActionForControlEvents(&second, cccontrol_selector(Recorder::other), Event::TOUCH_DOWN);
+    button->addTargetWithActionForControlEvents(&second, cccontrol_selector(Recorder::onEvent),
+                                                Event::TOUCH_DOWN);
+    button->addTargetWithActionForControlEvents(&second, cccontrol_selector(Recorder::other),
+                                                Event::TOUCH_DOWN);
     touch.begin(kInside);
     touch.move(kInside2);
     touch.end(kInside2);
@@ -207,7 +220,8 @@ public:
 
 TEST_F(ControlButtonTest, AHandlerMayRemoveTheButton) {
     Remover remover;
-    button->addTargetWithActionForControlEvents(&remover, cccontrol_selector(Remover::onUp), Event::TOUCH_UP_INSIDE);
+    button->addTargetWithActionForControlEvents(&remover, cccontrol_selector(Remover::onUp),
+                                                Event::TOUCH_UP_INSIDE);
     touch.tap(kInside);
     EXPECT_EQ(remover.calls, 1);
     EXPECT_EQ(recorder.events, std::vector<int>({1, 32}));

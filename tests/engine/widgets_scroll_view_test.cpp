@@ -362,12 +362,12 @@ TEST_F(ScrollViewTest, ClipsToItsRectangleThroughTheScissor) {
     EXPECT_EQ(after->rect, Rect(0, 0, 250, 350));
     EXPECT_FALSE(glView->isScissorEnabled());
 
-    // A scaled view clips to its scaled rectangle.
+    // A scaled view clips to its scaled rectangle (a layer scales about its centre).
     outer->setClippingToBounds(false);
     view->setScale(0.5f);
     frames(1);
     EXPECT_TRUE(inner->enabled);
-    EXPECT_EQ(inner->rect, Rect(100, 100, 100, 150));
+    EXPECT_EQ(inner->rect, Rect(150, 175, 100, 150));
     EXPECT_FALSE(after->enabled);
 
     view->setClippingToBounds(false);

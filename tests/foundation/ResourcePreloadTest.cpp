@@ -76,12 +76,13 @@ TEST_F(PreloadTest, ImageListCompletesOnceAfterEveryLoadOverTheHostAssets) {
     int done = 0;
     int pendingWhenDone = -1;
     engine::TextureCache* cache = engine::TextureCache::getInstance();
-    preloadMultiTexturesAsync({"particles/spark", "particles/missing", "particles/star_1"},
-                              [&] {
-                                  ++done;
-                                  pendingWhenDone = cache->getPendingAsyncCount();
-                              },
-                              ".png");
+    preloadMultiTexturesAsync(
+        {"particles/spark", "particles/missing", "particles/star_1"},
+        [&] {
+            ++done;
+            pendingWhenDone = cache->getPendingAsyncCount();
+        },
+        ".png");
     EXPECT_EQ(done, 0);
     ASSERT_TRUE(stepUntil([&] { return cache->getPendingAsyncCount() == 0; }));
     engine::Director::getInstance()->mainLoop(1.f / 60.f);
@@ -91,7 +92,8 @@ TEST_F(PreloadTest, ImageListCompletesOnceAfterEveryLoadOverTheHostAssets) {
     EXPECT_NE(cache->getTextureForKey("particles/star_1.png"), nullptr);
 
     // An empty list starts nothing and never completes.
-    preloadMultiTexturesAsync({}, [&] { ++done; }, ".png");
+    preloadMultiTexturesAsync(
+        {}, [&] { ++done; }, ".png");
     EXPECT_EQ(cache->getPendingAsyncCount(), 0);
     engine::Director::getInstance()->mainLoop(1.f / 60.f);
     EXPECT_EQ(done, 1);
@@ -100,12 +102,13 @@ TEST_F(PreloadTest, ImageListCompletesOnceAfterEveryLoadOverTheHostAssets) {
 TEST_F(PreloadTest, SheetsAreCachedAndDroppedByList) {
     useAssets(temp.path());
     writePng("pack.png", 8, 8);
-    temp.write("pack.plist",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>"
-               "<key>pack_a.png</key><dict><key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key>"
-               "<string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict></dict>"
-               "<key>metadata</key><dict><key>format</key><integer>1</integer><key>textureFileName</key>"
-               "<string>pack.png</string></dict></dict></plist>");
+    temp.write(
+        "pack.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>"
+        "<key>pack_a.png</key><dict><key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key>"
+        "<string>{0,0}</string><key>sourceSize</key><string>{4,4}</string></dict></dict>"
+        "<key>metadata</key><dict><key>format</key><integer>1</integer><key>textureFileName</key>"
+        "<string>pack.png</string></dict></dict></plist>");
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     struct Case {
         std::string name;
@@ -136,11 +139,8 @@ TEST_F(PreloadTest, NumberedFramesWrapFromTheStartNumber) {
         int count, start;
         std::vector<int> numbers;
     } cases[] = {
-        {4, 1, {1, 2, 3, 0}},
-        {4, 0, {0, 1, 2, 3}},
-        {4, -5, {3, 0, 1, 2}},
-        {4, 2147483647, {3, 0, 1, 2}},
-        {0, 1, {}},
+        {4, 1, {1, 2, 3, 0}},          {4, 0, {0, 1, 2, 3}}, {4, -5, {3, 0, 1, 2}},
+        {4, 2147483647, {3, 0, 1, 2}}, {0, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " from " << c.start);

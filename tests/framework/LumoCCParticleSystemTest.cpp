@@ -36,7 +36,8 @@ protected:
 
     // A still gravity emitter: `total` particles living `life` seconds, endless.
     static ValueMap emitter(int total, float life) {
-        return ValueMap{{"maxParticles", Value(total)}, {"particleLifespan", Value(life)}, {"duration", Value(-1)}};
+        return ValueMap{
+            {"maxParticles", Value(total)}, {"particleLifespan", Value(life)}, {"duration", Value(-1)}};
     }
 
     // A small property list at fx/list.plist.
@@ -186,7 +187,8 @@ TEST_F(LumoCCParticleTest, RegistryAndExitCallbackFollowSceneMembership) {
         EXPECT_EQ(system, fromFile);
     });
     LumoCCParticleSystemQuad* plain = LumoCCParticleSystemQuad::create();
-    plain->setCbOnExit([&](const std::string& name, LumoCCParticleSystem*) { exits.push_back("plain " + name); });
+    plain->setCbOnExit(
+        [&](const std::string& name, LumoCCParticleSystem*) { exits.push_back("plain " + name); });
     fromFile->retain();
 
     const auto& registry = LumoCCParticleSystem::getAllLumoCCParticleSystems();
@@ -265,8 +267,8 @@ TEST_F(LumoCCParticleTest, TrimmedDisplayFrameShrinksTheSquareAndSameTextureKeep
     EXPECT_EQ(system->getQuads()[0].tr.vertices.x, 0.f);
 
     // 10 x 20 part at (0, 0) of a 20 x 20 picture, shifted 5 to the right: left 0, right 1.
-    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 10, 20), false,
-                                                                        Vec2(5, 0), engine::Size(20, 20));
+    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(
+        texture, engine::Rect(0, 0, 10, 20), false, Vec2(5, 0), engine::Size(20, 20));
     system->setDisplayFrame(frame);
     EXPECT_EQ(system->getTexture(), texture);
     EXPECT_FLOAT_EQ(system->getPicture().left, 0.f);

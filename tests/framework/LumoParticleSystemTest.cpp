@@ -84,10 +84,13 @@ TEST_F(LumoParticleTest, EmissionCounterKeepsGrowingWhileTheSystemIsFull) {
 }
 
 TEST_F(LumoParticleTest, EmissionDrawsFollowTheGeneratorSeededFromRand) {
-    LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(
-        document(5, 2.0,
-                 {{"particleLifespanVariance", 1}, {"sourcePositionVariancex", 10}, {"sourcePositionVariancey", 20},
-                  {"sourcePositionVariancez", 3}, {"maxSpeendZOffset", 4}}));
+    LumoParticleSystemQuad* system =
+        LumoParticleSystemQuad::createWithJsonString(document(5, 2.0,
+                                                              {{"particleLifespanVariance", 1},
+                                                               {"sourcePositionVariancex", 10},
+                                                               {"sourcePositionVariancey", 20},
+                                                               {"sourcePositionVariancez", 3},
+                                                               {"maxSpeendZOffset", 4}}));
     engine::Texture2D* texture = makeTexture(8, 8);
     for (int i = 0; i < 4; ++i) system->setTexture(texture);
     ASSERT_EQ(system->getFrameCount(), 4);
@@ -115,20 +118,20 @@ TEST_F(LumoParticleTest, EmissionDrawsFollowTheGeneratorSeededFromRand) {
 }
 
 TEST_F(LumoParticleTest, LawsShapeTheParticleOverItsLife) {
-    LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(document(
-        1, 1.0,
-        {{"startParticleSizeWidth", 10},
-         {"finishParticleSizeWidth", 30},
-         {"startParticleSizeHeight", 8},
-         {"finishParticleSizeHeight", -1},
-         {"sizeWidthChangeLaw", law([](int p) { return p * p / 100.0; })},
-         {"startColorAlpha", 1},
-         {"finishColorAlpha", 0},
-         {"colorAChangeLaw", law([](int p) { return p < 50 ? 0.0 : 100.0; })},
-         {"rotationStart", 10},
-         {"rotationEnd", 50},
-         {"spinChangeLaw", law([](int p) { return 100.0 - p; })},
-         {"speedXOffset", law([](int) { return 40.0; })}}));
+    LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(
+        document(1, 1.0,
+                 {{"startParticleSizeWidth", 10},
+                  {"finishParticleSizeWidth", 30},
+                  {"startParticleSizeHeight", 8},
+                  {"finishParticleSizeHeight", -1},
+                  {"sizeWidthChangeLaw", law([](int p) { return p * p / 100.0; })},
+                  {"startColorAlpha", 1},
+                  {"finishColorAlpha", 0},
+                  {"colorAChangeLaw", law([](int p) { return p < 50 ? 0.0 : 100.0; })},
+                  {"rotationStart", 10},
+                  {"rotationEnd", 50},
+                  {"spinChangeLaw", law([](int p) { return 100.0 - p; })},
+                  {"speedXOffset", law([](int) { return 40.0; })}}));
     ASSERT_NE(system, nullptr);
     system->addParticles(1);
     system->update(0.25f);  // 25 % of life
@@ -163,7 +166,8 @@ TEST_F(LumoParticleTest, WindAndFramesFollowTheirPhase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(document(1, 2.0, c.keys));
+        LumoParticleSystemQuad* system =
+            LumoParticleSystemQuad::createWithJsonString(document(1, 2.0, c.keys));
         for (int i = 0; i < 4; ++i) system->setTexture(texture);
         system->addParticles(1);
         const int start = system->getExpansion().frameStart[0];
@@ -177,8 +181,9 @@ TEST_F(LumoParticleTest, WindAndFramesFollowTheirPhase) {
 
     // Wind: phase advances by 100 per cycle; its table scales the wind acceleration.
     LumoParticleSystemQuad* windy = LumoParticleSystemQuad::createWithJsonString(
-        document(10, 100.0,
-                 {{"maxWindX", 100}, {"windCycle", 2}, {"windOffset", law([](int p) { return p >= 25 ? 1.0 : 0.0; })}}));
+        document(10, 100.0, {{"maxWindX", 100}, {"windCycle", 2}, {"windOffset", law([](int p) {
+                                                                       return p >= 25 ? 1.0 : 0.0;
+                                                                   })}}));
     windy->setEmissionRate(0.001f);  // active, no particle in the first second
     windy->addParticles(1);
     windy->update(0.25f);  // phase 12.5: no wind
@@ -190,13 +195,18 @@ TEST_F(LumoParticleTest, WindAndFramesFollowTheirPhase) {
 
 TEST_F(LumoParticleTest, RotatedTrimmedFrameGivesCornerFactorsAndTurnedTextureCorners) {
     engine::Texture2D* texture = makeTexture(64, 64);
-    LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(document(
-        1, 10.0, {{"positionType", 2}, {"startParticleSizeWidth", 12}, {"startParticleSizeHeight", 24},
-                  {"finishParticleSizeWidth", -1}, {"finishParticleSizeHeight", -1}, {"rotationStart", 90},
-                  {"rotationEnd", -1}}));
+    LumoParticleSystemQuad* system =
+        LumoParticleSystemQuad::createWithJsonString(document(1, 10.0,
+                                                              {{"positionType", 2},
+                                                               {"startParticleSizeWidth", 12},
+                                                               {"startParticleSizeHeight", 24},
+                                                               {"finishParticleSizeWidth", -1},
+                                                               {"finishParticleSizeHeight", -1},
+                                                               {"rotationStart", 90},
+                                                               {"rotationEnd", -1}}));
     // A 8 x 16 part, stored turned at (10, 20), of a 12 x 24 picture, its centre at (1, -2).
-    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(texture, engine::Rect(10, 20, 8, 16), true,
-                                                                        Vec2(1, -2), engine::Size(12, 24));
+    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(
+        texture, engine::Rect(10, 20, 8, 16), true, Vec2(1, -2), engine::Size(12, 24));
     system->addSpriteFrame(frame);
     ASSERT_EQ(system->getFrameCount(), 1);
     const auto& f = system->getFrameRecord(0);
@@ -236,9 +246,14 @@ TEST_F(LumoParticleTest, RotatedTrimmedFrameGivesCornerFactorsAndTurnedTextureCo
 
 TEST_F(LumoParticleTest, QuadColourCombinesParticleNodeColourAndOpacity) {
     engine::Texture2D* texture = makeTexture(4, 4, false);
-    LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(
-        document(1, 10.0, {{"startColorRed", 1}, {"startColorGreen", 0.5}, {"startColorAlpha", 0.5},
-                           {"finishColorRed", 1}, {"finishColorGreen", 0.5}, {"finishColorAlpha", 0.5}}));
+    LumoParticleSystemQuad* system =
+        LumoParticleSystemQuad::createWithJsonString(document(1, 10.0,
+                                                              {{"startColorRed", 1},
+                                                               {"startColorGreen", 0.5},
+                                                               {"startColorAlpha", 0.5},
+                                                               {"finishColorRed", 1},
+                                                               {"finishColorGreen", 0.5},
+                                                               {"finishColorAlpha", 0.5}}));
     system->setTexture(texture);
     system->setColor(engine::Color3B(255, 128, 0));
     system->setOpacity(200);
@@ -251,9 +266,12 @@ TEST_F(LumoParticleTest, QuadColourCombinesParticleNodeColourAndOpacity) {
 
 TEST_F(LumoParticleTest, HiddenSystemRebuildsQuadsButUploadsOnlyWhenVisible) {
     engine::Texture2D* texture = makeTexture(4, 4);
-    LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(
-        document(2, 10.0, {{"startParticleSizeWidth", 4}, {"startParticleSizeHeight", 4},
-                           {"finishParticleSizeWidth", -1}, {"finishParticleSizeHeight", -1}}));
+    LumoParticleSystemQuad* system =
+        LumoParticleSystemQuad::createWithJsonString(document(2, 10.0,
+                                                              {{"startParticleSizeWidth", 4},
+                                                               {"startParticleSizeHeight", 4},
+                                                               {"finishParticleSizeWidth", -1},
+                                                               {"finishParticleSizeHeight", -1}}));
     system->setTexture(texture);
     system->setSourcePosition(Vec2(7, 0));
     system->addParticles(1);
@@ -299,12 +317,22 @@ TEST_F(LumoParticleTest, MalformedDocumentsGiveNullOrASafeSystem) {
         Json::object keys;
         int frames;  // frames registered
     } cases[] = {
-        {"short tables", 5, 1.0,
-         {{"sizeWidthChangeLaw", Json::array{0, 50}}, {"colorAChangeLaw", Json::array{}},
-          {"speedXOffset", Json::array{1}}, {"spinChangeLaw", Json::array{"x", 2}}, {"windOffset", Json::array{1, 2}},
-          {"maxWindX", 5}, {"windCycle", 0.1}},
+        {"short tables",
+         5,
+         1.0,
+         {{"sizeWidthChangeLaw", Json::array{0, 50}},
+          {"colorAChangeLaw", Json::array{}},
+          {"speedXOffset", Json::array{1}},
+          {"spinChangeLaw", Json::array{"x", 2}},
+          {"windOffset", Json::array{1, 2}},
+          {"maxWindX", 5},
+          {"windCycle", 0.1}},
          1},
-        {"wind cycle 0", 5, 1.0, {{"windCycle", 0}, {"maxWindX", 5}, {"windOffset", law([](int) { return 1.0; })}}, 1},
+        {"wind cycle 0",
+         5,
+         1.0,
+         {{"windCycle", 0}, {"maxWindX", 5}, {"windOffset", law([](int) { return 1.0; })}},
+         1},
         {"negative wind cycle", 5, 1.0, {{"windCycle", -3}, {"windOffset", law([](int) { return 1.0; })}}, 1},
         {"no frames", 5, 1.0, {{"frameRate", 3}}, 0},
         {"no frames over the life", 5, 1.0, {{"frameRate", -1}}, 0},
@@ -316,7 +344,8 @@ TEST_F(LumoParticleTest, MalformedDocumentsGiveNullOrASafeSystem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(document(c.total, c.life, c.keys));
+        LumoParticleSystemQuad* system =
+            LumoParticleSystemQuad::createWithJsonString(document(c.total, c.life, c.keys));
         ASSERT_NE(system, nullptr);
         EXPECT_LE(system->getTotalParticles(), LumoParticleSystem::MAX_PARTICLES);
         for (int i = 0; i < c.frames; ++i) system->setTexture(texture);

@@ -15,7 +15,8 @@ namespace {
 struct JsonFamily {
     using System = LumoParticleSystemQuad;
     static System* make() {
-        System* s = System::createWithJsonString(R"({"maxParticles": 10, "particleLifespan": 10, "duration": 3})");
+        System* s =
+            System::createWithJsonString(R"({"maxParticles": 10, "particleLifespan": 10, "duration": 3})");
         s->setEmissionRate(4.f);
         return s;
     }

@@ -376,8 +376,12 @@ TEST_F(QuorvelServerConfigTest, FailedRequestIsSentTwiceThenLeavesEverything) {
     QuorvelTool::SetLogMode(true);
     config()->requestConfigDataFromServer();
     ASSERT_TRUE(sdk_test::waitFor([&] { return _server.hits(kPath) == 1; }));
-    sdk_test::advance(5.f);
-    ASSERT_TRUE(sdk_test::waitFor([&] { return capture.contains(kReplyLog); }));
+    // The failed reply reaches the engine thread at a time of its own; game time then runs
+    // until the re-send has failed too.
+    ASSERT_TRUE(sdk_test::waitFor([&] {
+        sdk_test::advance(0.1f);
+        return capture.contains(kReplyLog);
+    }));
     EXPECT_EQ(_server.hits(kPath), 2);
     EXPECT_TRUE(capture.contains("NETWORK_FAIL"));
     EXPECT_EQ(file()->getServerConfigAdVersion(), 3);
