@@ -23,6 +23,12 @@ void retainAll(const std::vector<FiniteTimeAction*>& actions) {
     for (auto* a : actions) a->retain();
 }
 
+std::vector<FiniteTimeAction*> cloneAll(const std::vector<FiniteTimeAction*>& actions) {
+    std::vector<FiniteTimeAction*> copies;
+    for (auto* a : actions) copies.push_back(a->clone());
+    return copies;
+}
+
 void releaseAll(std::vector<FiniteTimeAction*>& actions) {
     for (auto* a : actions) a->release();
     actions.clear();
@@ -47,6 +53,28 @@ float shortestTurn(float start, float dst, float* diff) {
     if (d < -180.f) d += 360.f;
     *diff = d;
     return start;
+}
+
+// Position actions add up: the path starts where the target is, and any change of the target's
+// position made outside the action since its last step shifts the rest of the path.
+void startPath(Node* target, Vec2& start, Vec2& previous, Vec2& drift) {
+    start = previous = target->getPosition();
+    drift = Vec2::ZERO;
+}
+
+// Puts the target `offset` from the (shifted) start; at the end of an absolute form, exactly on
+// `end` plus the outside drift.
+void stepAlongPath(Node* target, const Vec2& offset, bool atAbsoluteEnd, const Vec2& end, Vec2& start,
+                   Vec2& previous, Vec2& drift) {
+    const Vec2 outside = target->getPosition() - previous;
+    if (!outside.isZero()) {
+        start += outside;
+        drift += outside;
+    }
+    Vec2 next = start + offset;
+    if (atAbsoluteEnd) next = drift.isZero() ? end : end + drift;
+    target->setPosition(next);
+    previous = next;
 }
 
 }  // namespace
@@ -83,9 +111,7 @@ Sequence::~Sequence() {
 }
 
 Sequence* Sequence::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    for (auto* a : _actions) copies.push_back(a->clone());
-    return create(copies);
+    return create(cloneAll(_actions));
 }
 
 Sequence* Sequence::reverse() const {
@@ -188,9 +214,7 @@ Spawn::~Spawn() {
 }
 
 Spawn* Spawn::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    for (auto* a : _actions) copies.push_back(a->clone());
-    return create(copies);
+    return create(cloneAll(_actions));
 }
 
 Spawn* Spawn::reverse() const {
@@ -502,22 +526,13 @@ MoveBy* MoveBy::reverse() const {
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _startPosition = _previousPosition = target->getPosition();
-    _drift = Vec2::ZERO;
+    startPath(target, _startPosition, _previousPosition, _drift);
 }
 
 void MoveBy::update(float time) {
     if (!_target) return;
-    const Vec2 current = _target->getPosition();
-    const Vec2 outside = current - _previousPosition;
-    if (!outside.isZero()) {
-        _startPosition += outside;
-        _drift += outside;
-    }
-    Vec2 next = _startPosition + _delta * time;
-    if (_absolute && time == 1.f) next = _drift.isZero() ? _endPosition : _endPosition + _drift;
-    _target->setPosition(next);
-    _previousPosition = next;
+    stepAlongPath(_target, _delta * time, _absolute && time == 1.f, _endPosition, _startPosition,
+                  _previousPosition, _drift);
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
@@ -566,8 +581,7 @@ JumpBy* JumpBy::reverse() const {
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _startPosition = _previousPosition = target->getPosition();
-    _drift = Vec2::ZERO;
+    startPath(target, _startPosition, _previousPosition, _drift);
 }
 
 void JumpBy::update(float time) {
@@ -577,16 +591,8 @@ void JumpBy::update(float time) {
     const float lift = _height * 4.f * phase * (1.f - phase);
     const Vec2 offset(_delta.x * time, _delta.y * time + lift);
 
-    const Vec2 current = _target->getPosition();
-    const Vec2 outside = current - _previousPosition;
-    if (!outside.isZero()) {
-        _startPosition += outside;
-        _drift += outside;
-    }
-    Vec2 next = _startPosition + offset;
-    if (_absolute && time == 1.f) next = _drift.isZero() ? _endPosition : _endPosition + _drift;
-    _target->setPosition(next);
-    _previousPosition = next;
+    stepAlongPath(_target, offset, _absolute && time == 1.f, _endPosition, _startPosition, _previousPosition,
+                  _drift);
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
@@ -639,8 +645,7 @@ BezierBy* BezierBy::reverse() const {
 
 void BezierBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _startPosition = _previousPosition = target->getPosition();
-    _drift = Vec2::ZERO;
+    startPath(target, _startPosition, _previousPosition, _drift);
 }
 
 void BezierBy::update(float time) {
@@ -648,16 +653,8 @@ void BezierBy::update(float time) {
     const BezierConfig& c = _config;
     const Vec2 offset(bezierAt(0.f, c.controlPoint_1.x, c.controlPoint_2.x, c.endPosition.x, time),
                       bezierAt(0.f, c.controlPoint_1.y, c.controlPoint_2.y, c.endPosition.y, time));
-    const Vec2 current = _target->getPosition();
-    const Vec2 outside = current - _previousPosition;
-    if (!outside.isZero()) {
-        _startPosition += outside;
-        _drift += outside;
-    }
-    Vec2 next = _startPosition + offset;
-    if (_absolute && time == 1.f) next = _drift.isZero() ? _endPosition : _endPosition + _drift;
-    _target->setPosition(next);
-    _previousPosition = next;
+    stepAlongPath(_target, offset, _absolute && time == 1.f, _endPosition, _startPosition, _previousPosition,
+                  _drift);
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config) {

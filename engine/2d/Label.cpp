@@ -9,6 +9,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -26,38 +27,17 @@ std::unordered_map<std::string, BMFontConfiguration*>& fontCache() {
 std::u32string decodeUtf8(const std::string& text) {
     std::u32string out;
     out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
     size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        size_t extra = 0;
+    while (i < text.size()) {
         char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F, extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F, extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07, extra = 3;
+        size_t length = 0;
+        if (utf8::readSequence(text, i, &cp, &length)) {
+            out.push_back(cp);
+            i += length;
         } else {
-            out.push_back(0xFFFD);
+            out.push_back(utf8::kReplacementCharacter);
             ++i;
-            continue;
         }
-        bool ok = i + extra < n;
-        for (size_t k = 1; ok && k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += extra + 1;
     }
     return out;
 }

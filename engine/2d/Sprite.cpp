@@ -21,76 +21,51 @@ float scaleFactor() {
     return Director::getInstance()->getContentScaleFactor();
 }
 
+// Finishes a create function: autoreleases `sprite` when its init succeeded, otherwise deletes it.
+Sprite* autoreleasedOrDeleted(Sprite* sprite, bool ok) {
+    if (sprite && ok) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete static_cast<Ref*>(sprite);  // the destructor is virtual; Sprite's own is protected
+    return nullptr;
+}
+
 }  // namespace
 
 Sprite* Sprite::create() {
     auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->init()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return autoreleasedOrDeleted(sprite, sprite && sprite->init());
 }
 
 Sprite* Sprite::create(const std::string& filename) {
     auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithFile(filename)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return autoreleasedOrDeleted(sprite, sprite && sprite->initWithFile(filename));
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
     auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithFile(filename, rect)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return autoreleasedOrDeleted(sprite, sprite && sprite->initWithFile(filename, rect));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithTexture(texture)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return autoreleasedOrDeleted(sprite, sprite && sprite->initWithTexture(texture));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithTexture(texture, rect, rotated)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return autoreleasedOrDeleted(sprite, sprite && sprite->initWithTexture(texture, rect, rotated));
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
     auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithSpriteFrame(spriteFrame)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return autoreleasedOrDeleted(sprite, sprite && sprite->initWithSpriteFrame(spriteFrame));
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
     auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithSpriteFrameName(spriteFrameName)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return autoreleasedOrDeleted(sprite, sprite && sprite->initWithSpriteFrameName(spriteFrameName));
 }
 
 Sprite::Sprite() = default;

@@ -46,14 +46,17 @@ void Director::releaseServices() {
 
 void Director::endRunningScene() {
     safeRelease(_nextScene);
-    if (_runningScene) {
-        Scene* old = _runningScene;
-        _runningScene = nullptr;
-        old->onExitTransitionDidStart();
-        old->onExit();
-        old->cleanup();
-        old->release();
-    }
+    exitRunningScene();
+}
+
+void Director::exitRunningScene() {
+    if (!_runningScene) return;
+    Scene* old = _runningScene;
+    _runningScene = nullptr;
+    old->onExitTransitionDidStart();
+    old->onExit();
+    old->cleanup();
+    old->release();
 }
 
 void Director::reset() {
@@ -112,14 +115,7 @@ void Director::setNextScene() {
         next->release();
         return;
     }
-    if (_runningScene) {
-        Scene* old = _runningScene;
-        _runningScene = nullptr;
-        old->onExitTransitionDidStart();
-        old->onExit();
-        old->cleanup();
-        old->release();
-    }
+    exitRunningScene();
     _runningScene = next;  // the reference taken by replaceScene
     next->onEnter();
     next->onEnterTransitionDidFinish();

@@ -95,6 +95,7 @@ private:
     void releaseServices();
     void setNextScene();
     void endRunningScene();
+    void exitRunningScene();  // exits, cleans up and releases the running scene, if any
     void drawScene();
 
     Scheduler* _scheduler = nullptr;

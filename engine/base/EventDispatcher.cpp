@@ -186,29 +186,24 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) return;
-    if (_nodeListenerCount.count(target)) {
-        for (auto& kv : _listeners)
-            for (EventListener* l : kv.second)
-                if (l->getAssociatedNode() == target) l->setPaused(true);
-        for (EventListener* l : _toAdd)
-            if (l->getAssociatedNode() == target) l->setPaused(true);
-    }
-    if (recursive)
-        for (Node* child : target->getChildren()) pauseEventListenersForTarget(child, true);
+    setPausedForTarget(target, recursive, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    setPausedForTarget(target, recursive, false);
+}
+
+void EventDispatcher::setPausedForTarget(Node* target, bool recursive, bool paused) {
     if (!target) return;
     if (_nodeListenerCount.count(target)) {
         for (auto& kv : _listeners)
             for (EventListener* l : kv.second)
-                if (l->getAssociatedNode() == target) l->setPaused(false);
+                if (l->getAssociatedNode() == target) l->setPaused(paused);
         for (EventListener* l : _toAdd)
-            if (l->getAssociatedNode() == target) l->setPaused(false);
+            if (l->getAssociatedNode() == target) l->setPaused(paused);
     }
     if (recursive)
-        for (Node* child : target->getChildren()) resumeEventListenersForTarget(child, true);
+        for (Node* child : target->getChildren()) setPausedForTarget(child, true, paused);
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {

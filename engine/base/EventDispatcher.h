@@ -69,6 +69,7 @@ private:
     void dispatchToListeners(const ListenerList& listeners, Event* event);
     void applyPendingChanges();
     bool isListenerActive(EventListener* listener) const;
+    void setPausedForTarget(Node* target, bool recursive, bool paused);
 
     std::unordered_map<EventListener::ListenerID, ListenerList> _listeners;
     std::unordered_map<Node*, int> _nodeListenerCount;  // registered scene-graph listeners per node

@@ -28,6 +28,15 @@ int windowBits(ZipUtils::Wrapper wrapper) {
     return 15;
 }
 
+// Hands the stream the next piece of input once it has used up the last one.
+void refillInput(z_stream& zs, const unsigned char*& next, std::size_t& left) {
+    if (zs.avail_in != 0 || left == 0) return;
+    zs.next_in = const_cast<Bytef*>(next);
+    zs.avail_in = clampToUInt(left);
+    next += zs.avail_in;
+    left -= zs.avail_in;
+}
+
 enum class InflateResult { OK, BAD_DATA, TOO_LARGE };
 
 InflateResult inflateWith(ZipUtils::Wrapper wrapper, const unsigned char* data, std::size_t size,
@@ -41,12 +50,7 @@ InflateResult inflateWith(ZipUtils::Wrapper wrapper, const unsigned char* data, 
     unsigned char buffer[kChunk];
     InflateResult result = InflateResult::BAD_DATA;
     while (true) {
-        if (zs.avail_in == 0 && left > 0) {
-            zs.next_in = const_cast<Bytef*>(next);
-            zs.avail_in = clampToUInt(left);
-            next += zs.avail_in;
-            left -= zs.avail_in;
-        }
+        refillInput(zs, next, left);
         zs.next_out = buffer;
         zs.avail_out = sizeof buffer;
         const int status = inflate(&zs, Z_NO_FLUSH);
@@ -80,12 +84,7 @@ bool deflateWith(int windowBitsValue, const unsigned char* data, std::size_t siz
     unsigned char buffer[kChunk];
     bool ok = false;
     while (true) {
-        if (zs.avail_in == 0 && left > 0) {
-            zs.next_in = const_cast<Bytef*>(next);
-            zs.avail_in = clampToUInt(left);
-            next += zs.avail_in;
-            left -= zs.avail_in;
-        }
+        refillInput(zs, next, left);
         zs.next_out = buffer;
         zs.avail_out = sizeof buffer;
         const int status = deflate(&zs, left == 0 ? Z_FINISH : Z_NO_FLUSH);

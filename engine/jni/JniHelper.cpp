@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 
 namespace engine {
 
@@ -58,38 +59,13 @@ void logMissing(const char* className, const char* methodName, const char* param
 std::u16string toUtf16(const std::string& text) {
     std::u16string out;
     out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
     size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        uint32_t cp = 0xFFFD;
-        size_t length = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else {
-            size_t need = 0;
-            uint32_t min = 0;
-            if ((c & 0xE0) == 0xC0) {
-                need = 1, cp = c & 0x1F, min = 0x80;
-            } else if ((c & 0xF0) == 0xE0) {
-                need = 2, cp = c & 0x0F, min = 0x800;
-            } else if ((c & 0xF8) == 0xF0) {
-                need = 3, cp = c & 0x07, min = 0x10000;
-            }
-            bool ok = need > 0;
-            for (size_t k = 1; ok && k <= need; ++k) {
-                if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
-                    ok = false;
-                } else {
-                    cp = (cp << 6) | (s[i + k] & 0x3F);
-                }
-            }
-            if (ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-                length = need + 1;
-            } else {
-                cp = 0xFFFD;
-            }
+    while (i < text.size()) {
+        char32_t cp = 0;
+        size_t length = 0;
+        if (!utf8::readSequence(text, i, &cp, &length) || !utf8::isShortestScalar(cp, length)) {
+            cp = utf8::kReplacementCharacter;
+            length = 1;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;

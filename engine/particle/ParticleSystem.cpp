@@ -1,68 +1,36 @@
 #include "engine/particle/ParticleSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <new>
 #include <utility>
 
 #include "engine/base/EngineConfig.h"
-#include "engine/codec/Base64.h"
-#include "engine/codec/ZipUtils.h"
 #include "engine/particle/ParticleBatchNode.h"
 #include "engine/particle/ParticleRandom.h"
+#include "engine/particle/ParticleSupport.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/Image.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
 
 namespace engine {
 
 namespace {
 
-// Largest picture a property list may carry inline, inflated.
-constexpr std::size_t kMaxInlineImageBytes = 16u * 1024u * 1024u;
-
-float readFloat(const ValueMap& dict, const char* key) {
-    auto it = dict.find(key);
-    return it == dict.end() ? 0.f : it->second.asFloat();
-}
-
-int readInt(const ValueMap& dict, const char* key) {
-    auto it = dict.find(key);
-    return it == dict.end() ? 0 : it->second.asInt();
-}
-
-bool readBool(const ValueMap& dict, const char* key) {
-    auto it = dict.find(key);
-    return it == dict.end() ? false : it->second.asBool();
-}
-
-std::string readString(const ValueMap& dict, const char* key) {
-    auto it = dict.find(key);
-    return it == dict.end() ? std::string() : it->second.asString();
-}
-
-Color4F readColor(const ValueMap& dict, const char* prefix) {
-    const std::string p(prefix);
-    return Color4F(readFloat(dict, (p + "Red").c_str()), readFloat(dict, (p + "Green").c_str()),
-                   readFloat(dict, (p + "Blue").c_str()), readFloat(dict, (p + "Alpha").c_str()));
-}
-
-template <typename T>
-bool sizeArray(std::vector<T>& v, int count) {
-    try {
-        v.assign(static_cast<size_t>(count), T());
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
 Color4F scaledRGB(const Color4F& c, float factor) {
     return Color4F(c.r * factor, c.g * factor, c.b * factor, c.a);
+}
+
+// Every float array of the particle data.
+std::array<std::vector<float>*, 25> floatArrays(ParticleData& d) {
+    return {&d.posx,         &d.posy,         &d.startPosX,         &d.startPosY,       &d.colorR,
+            &d.colorG,       &d.colorB,       &d.colorA,            &d.deltaColorR,     &d.deltaColorG,
+            &d.deltaColorB,  &d.deltaColorA,  &d.size,              &d.deltaSize,       &d.rotation,
+            &d.deltaRotation, &d.timeToLive,  &d.modeA.dirX,        &d.modeA.dirY,      &d.modeA.radialAccel,
+            &d.modeA.tangentialAccel, &d.modeB.angle, &d.modeB.degreesPerSecond, &d.modeB.radius,
+            &d.modeB.deltaRadius};
 }
 
 }  // namespace
@@ -71,36 +39,7 @@ Color4F scaledRGB(const Color4F& c, float factor) {
 bool ParticleData::init(int count) {
     release();
     if (count < 0) return false;
-    bool ok = true;
-    for (auto* v : {&posx,
-                    &posy,
-                    &startPosX,
-                    &startPosY,
-                    &colorR,
-                    &colorG,
-                    &colorB,
-                    &colorA,
-                    &deltaColorR,
-                    &deltaColorG,
-                    &deltaColorB,
-                    &deltaColorA,
-                    &size,
-                    &deltaSize,
-                    &rotation,
-                    &deltaRotation,
-                    &timeToLive,
-                    &modeA.dirX,
-                    &modeA.dirY,
-                    &modeA.radialAccel,
-                    &modeA.tangentialAccel,
-                    &modeB.angle,
-                    &modeB.degreesPerSecond,
-                    &modeB.radius,
-                    &modeB.deltaRadius}) {
-        ok = ok && sizeArray(*v, count);
-    }
-    ok = ok && sizeArray(atlasIndex, count);
-    if (!ok) {
+    if (!sizeParticleArrays(floatArrays(*this), count) || !sizeParticleArray(atlasIndex, count)) {
         release();
         return false;
     }
@@ -109,65 +48,13 @@ bool ParticleData::init(int count) {
 }
 
 void ParticleData::release() {
-    for (auto* v : {&posx,
-                    &posy,
-                    &startPosX,
-                    &startPosY,
-                    &colorR,
-                    &colorG,
-                    &colorB,
-                    &colorA,
-                    &deltaColorR,
-                    &deltaColorG,
-                    &deltaColorB,
-                    &deltaColorA,
-                    &size,
-                    &deltaSize,
-                    &rotation,
-                    &deltaRotation,
-                    &timeToLive,
-                    &modeA.dirX,
-                    &modeA.dirY,
-                    &modeA.radialAccel,
-                    &modeA.tangentialAccel,
-                    &modeB.angle,
-                    &modeB.degreesPerSecond,
-                    &modeB.radius,
-                    &modeB.deltaRadius}) {
-        std::vector<float>().swap(*v);
-    }
+    releaseParticleArrays(floatArrays(*this));
     std::vector<unsigned int>().swap(atlasIndex);
     maxCount = 0;
 }
 
 void ParticleData::copyParticle(int to, int from) {
-    for (auto* v : {&posx,
-                    &posy,
-                    &startPosX,
-                    &startPosY,
-                    &colorR,
-                    &colorG,
-                    &colorB,
-                    &colorA,
-                    &deltaColorR,
-                    &deltaColorG,
-                    &deltaColorB,
-                    &deltaColorA,
-                    &size,
-                    &deltaSize,
-                    &rotation,
-                    &deltaRotation,
-                    &timeToLive,
-                    &modeA.dirX,
-                    &modeA.dirY,
-                    &modeA.radialAccel,
-                    &modeA.tangentialAccel,
-                    &modeB.angle,
-                    &modeB.degreesPerSecond,
-                    &modeB.radius,
-                    &modeB.deltaRadius}) {
-        (*v)[to] = (*v)[from];
-    }
+    copyParticleEntries(floatArrays(*this), to, from);
     atlasIndex[to] = atlasIndex[from];
 }
 
@@ -222,110 +109,76 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary) {
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string& dirname) {
-    const int maxParticles = readInt(dict, "maxParticles");
+    const int maxParticles = readPlistInt(dict, "maxParticles");
     if (!initWithTotalParticles(maxParticles)) return false;
 
-    _configName = readString(dict, "configName");
-    _angle = readFloat(dict, "angle");
-    _angleVar = readFloat(dict, "angleVariance");
-    _duration = readFloat(dict, "duration");
-    _blendFunc.src = static_cast<unsigned int>(readInt(dict, "blendFuncSource"));
-    _blendFunc.dst = static_cast<unsigned int>(readInt(dict, "blendFuncDestination"));
-    _startColor = readColor(dict, "startColor");
-    _startColorVar = readColor(dict, "startColorVariance");
-    _endColor = readColor(dict, "finishColor");
-    _endColorVar = readColor(dict, "finishColorVariance");
-    _startSize = readFloat(dict, "startParticleSize");
-    _startSizeVar = readFloat(dict, "startParticleSizeVariance");
-    _endSize = readFloat(dict, "finishParticleSize");
-    _endSizeVar = readFloat(dict, "finishParticleSizeVariance");
-    setPosition(readFloat(dict, "sourcePositionx"), readFloat(dict, "sourcePositiony"));
-    _posVar.x = readFloat(dict, "sourcePositionVariancex");
-    _posVar.y = readFloat(dict, "sourcePositionVariancey");
-    _startSpin = readFloat(dict, "rotationStart");
-    _startSpinVar = readFloat(dict, "rotationStartVariance");
-    _endSpin = readFloat(dict, "rotationEnd");
-    _endSpinVar = readFloat(dict, "rotationEndVariance");
+    _configName = readPlistString(dict, "configName");
+    _angle = readPlistFloat(dict, "angle");
+    _angleVar = readPlistFloat(dict, "angleVariance");
+    _duration = readPlistFloat(dict, "duration");
+    _blendFunc.src = static_cast<unsigned int>(readPlistInt(dict, "blendFuncSource"));
+    _blendFunc.dst = static_cast<unsigned int>(readPlistInt(dict, "blendFuncDestination"));
+    _startColor = readPlistColor(dict, "startColor");
+    _startColorVar = readPlistColor(dict, "startColorVariance");
+    _endColor = readPlistColor(dict, "finishColor");
+    _endColorVar = readPlistColor(dict, "finishColorVariance");
+    _startSize = readPlistFloat(dict, "startParticleSize");
+    _startSizeVar = readPlistFloat(dict, "startParticleSizeVariance");
+    _endSize = readPlistFloat(dict, "finishParticleSize");
+    _endSizeVar = readPlistFloat(dict, "finishParticleSizeVariance");
+    setPosition(readPlistFloat(dict, "sourcePositionx"), readPlistFloat(dict, "sourcePositiony"));
+    _posVar.x = readPlistFloat(dict, "sourcePositionVariancex");
+    _posVar.y = readPlistFloat(dict, "sourcePositionVariancey");
+    _startSpin = readPlistFloat(dict, "rotationStart");
+    _startSpinVar = readPlistFloat(dict, "rotationStartVariance");
+    _endSpin = readPlistFloat(dict, "rotationEnd");
+    _endSpinVar = readPlistFloat(dict, "rotationEndVariance");
 
-    const int emitterType = readInt(dict, "emitterType");
+    const int emitterType = readPlistInt(dict, "emitterType");
     if (emitterType == 0) {
         _emitterMode = Mode::GRAVITY;
-        _modeA.gravity.x = readFloat(dict, "gravityx");
-        _modeA.gravity.y = readFloat(dict, "gravityy");
-        _modeA.speed = readFloat(dict, "speed");
-        _modeA.speedVar = readFloat(dict, "speedVariance");
-        _modeA.radialAccel = readFloat(dict, "radialAcceleration");
-        _modeA.radialAccelVar = readFloat(dict, "radialAccelVariance");
-        _modeA.tangentialAccel = readFloat(dict, "tangentialAcceleration");
-        _modeA.tangentialAccelVar = readFloat(dict, "tangentialAccelVariance");
-        _modeA.rotationIsDir = readBool(dict, "rotationIsDir");
+        _modeA.gravity.x = readPlistFloat(dict, "gravityx");
+        _modeA.gravity.y = readPlistFloat(dict, "gravityy");
+        _modeA.speed = readPlistFloat(dict, "speed");
+        _modeA.speedVar = readPlistFloat(dict, "speedVariance");
+        _modeA.radialAccel = readPlistFloat(dict, "radialAcceleration");
+        _modeA.radialAccelVar = readPlistFloat(dict, "radialAccelVariance");
+        _modeA.tangentialAccel = readPlistFloat(dict, "tangentialAcceleration");
+        _modeA.tangentialAccelVar = readPlistFloat(dict, "tangentialAccelVariance");
+        _modeA.rotationIsDir = readPlistBool(dict, "rotationIsDir");
     } else if (emitterType == 1) {
         _emitterMode = Mode::RADIUS;
-        _modeB.startRadius = readFloat(dict, "maxRadius");
-        _modeB.startRadiusVar = readFloat(dict, "maxRadiusVariance");
-        _modeB.endRadius = readFloat(dict, "minRadius");
-        _modeB.endRadiusVar = readFloat(dict, "minRadiusVariance");
-        _modeB.rotatePerSecond = readFloat(dict, "rotatePerSecond");
-        _modeB.rotatePerSecondVar = readFloat(dict, "rotatePerSecondVariance");
+        _modeB.startRadius = readPlistFloat(dict, "maxRadius");
+        _modeB.startRadiusVar = readPlistFloat(dict, "maxRadiusVariance");
+        _modeB.endRadius = readPlistFloat(dict, "minRadius");
+        _modeB.endRadiusVar = readPlistFloat(dict, "minRadiusVariance");
+        _modeB.rotatePerSecond = readPlistFloat(dict, "rotatePerSecond");
+        _modeB.rotatePerSecondVar = readPlistFloat(dict, "rotatePerSecondVariance");
     } else {
         return false;
     }
 
-    _life = readFloat(dict, "particleLifespan");
-    _lifeVar = readFloat(dict, "particleLifespanVariance");
+    _life = readPlistFloat(dict, "particleLifespan");
+    _lifeVar = readPlistFloat(dict, "particleLifespanVariance");
     _emissionRate = _life > 0.f ? _totalParticles / _life : 0.f;
 
     if (!_batchNode) {
         _opacityModifyRGB = false;
 
-        std::string textureName = readString(dict, "textureFileName");
-        const size_t slash = textureName.rfind('/');
-        if (slash != std::string::npos) {
-            const std::string folder = textureName.substr(0, slash + 1);
-            if (!dirname.empty() && dirname != folder) textureName = dirname + textureName.substr(slash + 1);
-        } else if (!dirname.empty() && !textureName.empty()) {
-            textureName = dirname + textureName;
-        }
-
-        Texture2D* texture = nullptr;
-        if (!textureName.empty()) {
-            FileUtils* files = FileUtils::getInstance();
-            const bool notify = files->isPopupNotify();
-            files->setPopupNotify(false);
-            texture = TextureCache::getInstance()->addImage(textureName);
-            files->setPopupNotify(notify);
-        }
+        const std::string textureName =
+            resolveParticleTextureName(readPlistString(dict, "textureFileName"), dirname);
+        Texture2D* texture = textureName.empty() ? nullptr : addParticleTextureQuietly(textureName);
         if (texture) {
             setTexture(texture);
         } else if (dict.count("textureImageData")) {
-            const std::string encoded = readString(dict, "textureImageData");
-            std::string deflated, pixels;
-            if (!base64Decode(encoded, deflated) || deflated.empty()) return false;
-            if (!ZipUtils::inflateMemory(deflated, pixels, kMaxInlineImageBytes)) return false;
-            auto* image = new (std::nothrow) Image();
-            if (!image) return false;
-            const std::string key = _plistFile + textureName;
-            if (image->initWithImageData(reinterpret_cast<const unsigned char*>(pixels.data()),
-                                         pixels.size())) {
-                if (!key.empty()) {
-                    texture = TextureCache::getInstance()->addImage(image, key);
-                    if (texture) texture->retain();
-                } else {
-                    // A dictionary given in code, without a file or texture name: nothing to cache it under.
-                    texture = new (std::nothrow) Texture2D();
-                    if (texture && !texture->initWithImage(image)) {
-                        texture->release();
-                        texture = nullptr;
-                    }
-                }
-            }
-            image->release();
+            texture = createInlineParticleTexture(readPlistString(dict, "textureImageData"),
+                                                  _plistFile + textureName);
             if (!texture) return false;
             setTexture(texture);
             texture->release();
         }
 
-        _yCoordFlipped = dict.count("yCoordFlipped") ? readInt(dict, "yCoordFlipped") : 1;
+        _yCoordFlipped = dict.count("yCoordFlipped") ? readPlistInt(dict, "yCoordFlipped") : 1;
     }
     return true;
 }
@@ -386,23 +239,8 @@ void ParticleSystem::addParticles(int count) {
     for (int i = start; i < end; ++i) d.posx[i] = rng.vary(_sourcePosition.x, _posVar.x);
     for (int i = start; i < end; ++i) d.posy[i] = rng.vary(_sourcePosition.y, _posVar.y);
 
-    for (int i = start; i < end; ++i) {
-        const float ttl = d.timeToLive[i];
-        const float inv = ttl > 0.f ? 1.f / ttl : 0.f;
-        const float r = clampf(rng.vary(_startColor.r, _startColorVar.r), 0.f, 1.f);
-        const float g = clampf(rng.vary(_startColor.g, _startColorVar.g), 0.f, 1.f);
-        const float b = clampf(rng.vary(_startColor.b, _startColorVar.b), 0.f, 1.f);
-        const float a = clampf(rng.vary(_startColor.a, _startColorVar.a), 0.f, 1.f);
-        const float er = clampf(rng.vary(_endColor.r, _endColorVar.r), 0.f, 1.f);
-        const float eg = clampf(rng.vary(_endColor.g, _endColorVar.g), 0.f, 1.f);
-        const float eb = clampf(rng.vary(_endColor.b, _endColorVar.b), 0.f, 1.f);
-        const float ea = clampf(rng.vary(_endColor.a, _endColorVar.a), 0.f, 1.f);
-        d.colorR[i] = r, d.colorG[i] = g, d.colorB[i] = b, d.colorA[i] = a;
-        d.deltaColorR[i] = (er - r) * inv;
-        d.deltaColorG[i] = (eg - g) * inv;
-        d.deltaColorB[i] = (eb - b) * inv;
-        d.deltaColorA[i] = (ea - a) * inv;
-    }
+    for (int i = start; i < end; ++i)
+        emitParticleColor(d, i, rng, _startColor, _startColorVar, _endColor, _endColorVar);
 
     for (int i = start; i < end; ++i) {
         const float ttl = d.timeToLive[i];
@@ -424,24 +262,15 @@ void ParticleSystem::addParticles(int count) {
         d.deltaRotation[i] = (endSpin - d.rotation[i]) * inv;
     }
 
-    const Vec2 origin = currentEmissionPoint();
-    for (int i = start; i < end; ++i) {
-        d.startPosX[i] = origin.x;
-        d.startPosY[i] = origin.y;
-    }
+    emitStartPositions(start, end);
 
     if (_emitterMode == Mode::GRAVITY) {
-        for (int i = start; i < end; ++i)
-            d.modeA.radialAccel[i] = rng.vary(_modeA.radialAccel, _modeA.radialAccelVar);
-        for (int i = start; i < end; ++i)
-            d.modeA.tangentialAccel[i] = rng.vary(_modeA.tangentialAccel, _modeA.tangentialAccelVar);
+        emitAccelerations(rng, start, end);
         for (int i = start; i < end; ++i) {
-            const float a = degreesToRadians(rng.vary(_angle, _angleVar));
-            const float s = rng.vary(_modeA.speed, _modeA.speedVar);
-            d.modeA.dirX[i] = std::cos(a) * s;
-            d.modeA.dirY[i] = std::sin(a) * s;
-            if (_modeA.rotationIsDir)
-                d.rotation[i] = -radiansToDegrees(std::atan2(d.modeA.dirY[i], d.modeA.dirX[i]));
+            const Vec2 v = drawParticleVelocity(rng, _angle, _angleVar, _modeA.speed, _modeA.speedVar);
+            d.modeA.dirX[i] = v.x;
+            d.modeA.dirY[i] = v.y;
+            if (_modeA.rotationIsDir) d.rotation[i] = particleRotationAlong(v);
         }
     } else {
         for (int i = start; i < end; ++i) {
@@ -461,18 +290,28 @@ void ParticleSystem::addParticles(int count) {
     }
 }
 
+void ParticleSystem::emitStartPositions(int start, int end) {
+    const Vec2 origin = currentEmissionPoint();
+    for (int i = start; i < end; ++i) {
+        _particleData.startPosX[i] = origin.x;
+        _particleData.startPosY[i] = origin.y;
+    }
+}
+
+void ParticleSystem::emitAccelerations(ParticleRandom& rng, int start, int end) {
+    ParticleData& d = _particleData;
+    for (int i = start; i < end; ++i) d.modeA.radialAccel[i] = rng.vary(_modeA.radialAccel, _modeA.radialAccelVar);
+    for (int i = start; i < end; ++i)
+        d.modeA.tangentialAccel[i] = rng.vary(_modeA.tangentialAccel, _modeA.tangentialAccelVar);
+}
+
 int ParticleSystem::emissionCountFor(int room) const {
-    if (room <= 0 || _emissionRate == 0.f) return room < 0 ? room : 0;
-    const float wanted = _emissionRate * _emitCounter;
-    if (!(wanted < static_cast<float>(room))) return room;  // also for an endless rate
-    return wanted > 0.f ? static_cast<int>(wanted) : 0;
+    if (_emissionRate == 0.f) return room < 0 ? room : 0;
+    return particleEmissionCount(_emissionRate, _emitCounter, room);
 }
 
 int ParticleSystem::emissionCap() const {
-    const double cap = static_cast<double>(_totalParticles) * s_totalParticleCountFactor;
-    if (!(cap > 0.0)) return 0;
-    if (cap >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(cap);
+    return particleEmissionCap(_totalParticles, s_totalParticleCountFactor);
 }
 
 void ParticleSystem::emitStep(float dt) {
@@ -581,14 +420,7 @@ bool ParticleSystem::particleStep(float dt) {
         }
     }
 
-    for (int i = 0; i < _particleCount; ++i) {
-        d.colorR[i] += d.deltaColorR[i] * dt;
-        d.colorG[i] += d.deltaColorG[i] * dt;
-        d.colorB[i] += d.deltaColorB[i] * dt;
-        d.colorA[i] += d.deltaColorA[i] * dt;
-        d.size[i] = std::max(0.f, d.size[i] + d.deltaSize[i] * dt);
-        d.rotation[i] += d.deltaRotation[i] * dt;
-    }
+    stepParticleLooks(d, _particleCount, dt);
     return true;
 }
 
@@ -686,14 +518,7 @@ void ParticleSystem::setBlendFunc(const BlendFunc& blendFunc) {
 }
 
 void ParticleSystem::updateBlendFunc() {
-    if (!_texture) return;
-    _opacityModifyRGB = false;
-    if (_blendFunc == BlendFunc::ALPHA_PREMULTIPLIED) {
-        if (_texture->hasPremultipliedAlpha())
-            _opacityModifyRGB = true;
-        else
-            _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    }
+    adaptParticleBlendToTexture(_texture, _blendFunc, _opacityModifyRGB);
 }
 
 bool ParticleSystem::isBlendAdditive() const {
@@ -701,13 +526,7 @@ bool ParticleSystem::isBlendAdditive() const {
 }
 
 void ParticleSystem::setBlendAdditive(bool additive) {
-    if (additive) {
-        _blendFunc = BlendFunc::ADDITIVE;
-    } else if (!_texture || _texture->hasPremultipliedAlpha()) {
-        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    } else {
-        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    }
+    _blendFunc = particleBlendFunc(additive, _texture);
 }
 
 void ParticleSystem::setBatchNode(ParticleBatchNode* batchNode) {

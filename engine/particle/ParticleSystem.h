@@ -11,6 +11,7 @@
 namespace engine {
 
 class ParticleBatchNode;
+class ParticleRandom;
 class Texture2D;
 
 // One array per particle field, all of one capacity. Live particles occupy 0 .. count - 1.
@@ -270,6 +271,10 @@ protected:
     int emissionCountFor(int room) const;
     // The emission point of new particles by position type.
     Vec2 currentEmissionPoint() const;
+    // Emission steps of addParticles() for the new particles start .. end - 1: the emission point
+    // (currentEmissionPoint()); in gravity mode the radial, then the tangential accelerations.
+    void emitStartPositions(int start, int end);
+    void emitAccelerations(ParticleRandom& rng, int start, int end);
 
     ParticleData _particleData;
 

@@ -8,6 +8,7 @@
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/Director.h"
 #include "engine/particle/ParticleBatchNode.h"
+#include "engine/particle/ParticleSupport.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
@@ -111,32 +112,11 @@ void ParticleSystemQuad::releaseMemory() {
 }
 
 void ParticleSystemQuad::initIndices() {
-    const size_t quads = _indices.size() / 6;
-    for (size_t i = 0; i < quads; ++i) {
-        const auto base = static_cast<uint16_t>(i * 4);
-        uint16_t* idx = &_indices[i * 6];
-        idx[0] = base;
-        idx[1] = static_cast<uint16_t>(base + 1);
-        idx[2] = static_cast<uint16_t>(base + 2);
-        idx[3] = static_cast<uint16_t>(base + 3);
-        idx[4] = static_cast<uint16_t>(base + 2);
-        idx[5] = static_cast<uint16_t>(base + 1);
-    }
+    fillParticleQuadIndices(_indices);
 }
 
 V3F_C4B_T2F_Quad* ParticleSystemQuad::targetQuads(size_t* count) {
-    if (_batchNode) {
-        const size_t total = _batchNode->getQuadCount();
-        const size_t start = static_cast<size_t>(std::max(0, _atlasIndex));
-        if (start >= total) {
-            *count = 0;
-            return nullptr;
-        }
-        *count = total - start;
-        return _batchNode->getQuads() + start;
-    }
-    *count = _quads.size();
-    return _quads.empty() ? nullptr : _quads.data();
+    return particleTargetQuads(_batchNode, _atlasIndex, _quads, count);
 }
 
 // --- texture -----------------------------------------------------------------------------------
@@ -172,27 +152,11 @@ void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect, bool rotat
         wide = static_cast<float>(_texture->getPixelsWide());
         high = static_cast<float>(_texture->getPixelsHigh());
     }
-    if (wide <= 0.f || high <= 0.f) {
-        _texBL = _texBR = _texTL = _texTR = Tex2F();
-    } else {
-        const float left = rect.origin.x / wide;
-        const float top = rect.origin.y / high;
-        if (!rotated) {
-            const float right = left + rect.size.width / wide;
-            const float bottom = top + rect.size.height / high;
-            _texBL = Tex2F(left, bottom);
-            _texBR = Tex2F(right, bottom);
-            _texTL = Tex2F(left, top);
-            _texTR = Tex2F(right, top);
-        } else {
-            const float right = left + rect.size.height / wide;
-            const float bottom = top + rect.size.width / high;
-            _texBL = Tex2F(left, top);
-            _texBR = Tex2F(left, bottom);
-            _texTL = Tex2F(right, top);
-            _texTR = Tex2F(right, bottom);
-        }
-    }
+    const ParticleTexCoords coords = particleTexCoords(rect, wide, high, rotated);
+    _texBL = coords.bl;
+    _texBR = coords.br;
+    _texTL = coords.tl;
+    _texTR = coords.tr;
 
     size_t count = 0;
     V3F_C4B_T2F_Quad* quads = targetQuads(&count);
@@ -275,12 +239,7 @@ void ParticleSystemQuad::updateParticleQuads() {
         const float half = d.size[i] * 0.5f;
         const float x1 = -half, y1 = -half, x2 = half, y2 = half;
         if (d.rotation[i] != 0.f) {
-            const float r = -degreesToRadians(d.rotation[i]);
-            const float cr = std::cos(r), sr = std::sin(r);
-            quad.bl.vertices = Vec3(x1 * cr - y1 * sr + pos.x, x1 * sr + y1 * cr + pos.y, 0.f);
-            quad.br.vertices = Vec3(x2 * cr - y1 * sr + pos.x, x2 * sr + y1 * cr + pos.y, 0.f);
-            quad.tr.vertices = Vec3(x2 * cr - y2 * sr + pos.x, x2 * sr + y2 * cr + pos.y, 0.f);
-            quad.tl.vertices = Vec3(x1 * cr - y2 * sr + pos.x, x1 * sr + y2 * cr + pos.y, 0.f);
+            setTurnedQuadVertices(quad, x1, y1, x2, y2, -degreesToRadians(d.rotation[i]), pos, 0.f);
         } else {
             quad.bl.vertices = Vec3(pos.x + x1, pos.y + y1, 0.f);
             quad.br.vertices = Vec3(pos.x + x2, pos.y + y1, 0.f);

@@ -129,38 +129,6 @@ void applyValue(Node* node, TimelineProperty property, const TimelineValue& valu
     }
 }
 
-// The current value of an interpolated property (positions in points from the bottom-left).
-TimelineValue currentValue(Node* node, TimelineProperty property) {
-    TimelineValue value;
-    switch (property) {
-        case TimelineProperty::POSITION:
-            value.vec = node->getPosition();
-            break;
-        case TimelineProperty::SCALE:
-            value.vec = Vec2(node->getScaleX(), node->getScaleY());
-            break;
-        case TimelineProperty::ROTATION:
-        case TimelineProperty::ROTATION_X:
-            value.number = node->getRotationSkewX();
-            break;
-        case TimelineProperty::ROTATION_Y:
-            value.number = node->getRotationSkewY();
-            break;
-        case TimelineProperty::SKEW:
-            value.vec = Vec2(node->getSkewX(), node->getSkewY());
-            break;
-        case TimelineProperty::OPACITY:
-            value.number = node->getOpacity();
-            break;
-        case TimelineProperty::COLOR:
-            value.color = node->getColor();
-            break;
-        default:
-            break;
-    }
-    return value;
-}
-
 // Moves an interpolated property from one value to another (or from wherever it is at the start).
 class PropertyTween : public ActionInterval {
 public:
@@ -187,7 +155,7 @@ public:
 
     void startWithTarget(Node* target) override {
         ActionInterval::startWithTarget(target);
-        if (_fromCurrent) _from = currentValue(target, _property);
+        if (_fromCurrent) _from = currentTimelineValue(target, _property);
         const Size parentSize =
             (_isRoot || !target->getParent()) ? _rootContainerSize : target->getParent()->getContentSize();
         if (_property == TimelineProperty::POSITION) {
@@ -294,6 +262,37 @@ int playThroughAudioEngine(const std::string& file) {
 }
 
 }  // namespace
+
+TimelineValue currentTimelineValue(Node* node, TimelineProperty property) {
+    TimelineValue value;
+    switch (property) {
+        case TimelineProperty::POSITION:
+            value.vec = node->getPosition();
+            break;
+        case TimelineProperty::SCALE:
+            value.vec = Vec2(node->getScaleX(), node->getScaleY());
+            break;
+        case TimelineProperty::ROTATION:
+        case TimelineProperty::ROTATION_X:
+            value.number = node->getRotationSkewX();
+            break;
+        case TimelineProperty::ROTATION_Y:
+            value.number = node->getRotationSkewY();
+            break;
+        case TimelineProperty::SKEW:
+            value.vec = Vec2(node->getSkewX(), node->getSkewY());
+            break;
+        case TimelineProperty::OPACITY:
+            value.number = node->getOpacity();
+            break;
+        case TimelineProperty::COLOR:
+            value.color = node->getColor();
+            break;
+        default:
+            break;
+    }
+    return value;
+}
 
 // --- manager -----------------------------------------------------------------------------------
 

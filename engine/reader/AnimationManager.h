@@ -118,6 +118,10 @@ struct TimelineSequence {
     std::vector<Sound> sounds;
 };
 
+// The node's current value of an interpolated property (position, scale, rotations, skew,
+// opacity, colour; positions in points from the bottom-left). Other properties give an empty value.
+TimelineValue currentTimelineValue(Node* node, TimelineProperty property);
+
 // The timelines of one scene-file document. It sits on the document's root node as its user
 // object. One timeline runs at a time: starting one stops every action running on the root and on
 // the animated nodes, sets each key-framed property to the timeline's first keyframe (properties

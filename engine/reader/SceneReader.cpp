@@ -752,28 +752,6 @@ struct SceneReaderParser {
             }
             TimelineValue value;
             switch (property) {
-                case TimelineProperty::POSITION:
-                    value.vec = node->getPosition();
-                    break;
-                case TimelineProperty::SCALE:
-                    value.vec = Vec2(node->getScaleX(), node->getScaleY());
-                    break;
-                case TimelineProperty::ROTATION:
-                case TimelineProperty::ROTATION_X:
-                    value.number = node->getRotationSkewX();
-                    break;
-                case TimelineProperty::ROTATION_Y:
-                    value.number = node->getRotationSkewY();
-                    break;
-                case TimelineProperty::SKEW:
-                    value.vec = Vec2(node->getSkewX(), node->getSkewY());
-                    break;
-                case TimelineProperty::OPACITY:
-                    value.number = node->getOpacity();
-                    break;
-                case TimelineProperty::COLOR:
-                    value.color = node->getColor();
-                    break;
                 case TimelineProperty::VISIBLE:
                     value.flag = node->isVisible();
                     break;
@@ -785,6 +763,9 @@ struct SceneReaderParser {
                 }
                 case TimelineProperty::FRAME_INDEX:
                     continue;
+                default:
+                    value = currentTimelineValue(node, property);
+                    break;
             }
             document.manager->setBaseValue(node, property, value);
         }

@@ -2,23 +2,43 @@
 
 namespace engine {
 
-const char* const positionTextureColor_vert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-#endif
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+// Vertex shader of textured, coloured vertices; `matrix` takes positions to clip space.
+#define ENGINE_TEXTURE_COLOR_VERT(matrix)  \
+    "\n"                                   \
+    "attribute vec4 a_position;\n"         \
+    "attribute vec2 a_texCoord;\n"         \
+    "attribute vec4 a_color;\n"            \
+    "#ifdef GL_ES\n"                       \
+    "varying lowp vec4 v_fragmentColor;\n" \
+    "varying mediump vec2 v_texCoord;\n"   \
+    "#else\n"                              \
+    "varying vec4 v_fragmentColor;\n"      \
+    "varying vec2 v_texCoord;\n"           \
+    "#endif\n"                             \
+    "void main() {\n"                      \
+    "    gl_Position = " matrix            \
+    " * a_position;\n"                     \
+    "    v_fragmentColor = a_color;\n"     \
+    "    v_texCoord = a_texCoord;\n"       \
+    "}\n"
+
+// Vertex shader of coloured vertices; `matrix` takes positions to clip space.
+#define ENGINE_COLOR_VERT(matrix)          \
+    "\n"                                   \
+    "attribute vec4 a_position;\n"         \
+    "attribute vec4 a_color;\n"            \
+    "#ifdef GL_ES\n"                       \
+    "varying lowp vec4 v_fragmentColor;\n" \
+    "#else\n"                              \
+    "varying vec4 v_fragmentColor;\n"      \
+    "#endif\n"                             \
+    "void main() {\n"                      \
+    "    gl_Position = " matrix            \
+    " * a_position;\n"                     \
+    "    v_fragmentColor = a_color;\n"     \
+    "}\n"
+
+const char* const positionTextureColor_vert = ENGINE_TEXTURE_COLOR_VERT("u_MVPMatrix");
 
 const char* const positionTextureColor_frag = R"(
 #ifdef GL_ES
@@ -31,23 +51,7 @@ void main() {
 }
 )";
 
-const char* const positionTextureColor_noMVP_vert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-#else
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-#endif
-void main() {
-    gl_Position = u_PMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+const char* const positionTextureColor_noMVP_vert = ENGINE_TEXTURE_COLOR_VERT("u_PMatrix");
 
 const char* const positionTextureColor_noMVP_frag = positionTextureColor_frag;
 
@@ -64,19 +68,7 @@ void main() {
 }
 )";
 
-const char* const positionColor_vert = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-#else
-varying vec4 v_fragmentColor;
-#endif
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_fragmentColor = a_color;
-}
-)";
+const char* const positionColor_vert = ENGINE_COLOR_VERT("u_MVPMatrix");
 
 const char* const positionColor_frag = R"(
 #ifdef GL_ES
@@ -88,19 +80,7 @@ void main() {
 }
 )";
 
-const char* const positionColor_noMVP_vert = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-#ifdef GL_ES
-varying lowp vec4 v_fragmentColor;
-#else
-varying vec4 v_fragmentColor;
-#endif
-void main() {
-    gl_Position = u_PMatrix * a_position;
-    v_fragmentColor = a_color;
-}
-)";
+const char* const positionColor_noMVP_vert = ENGINE_COLOR_VERT("u_PMatrix");
 
 const char* const positionTexture_vert = R"(
 attribute vec4 a_position;
@@ -198,5 +178,8 @@ void main() {
     gl_FragColor = v_color * step(0.0, 1.0 - length(v_texcoord));
 }
 )";
+
+#undef ENGINE_TEXTURE_COLOR_VERT
+#undef ENGINE_COLOR_VERT
 
 }  // namespace engine

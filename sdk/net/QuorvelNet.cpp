@@ -1,12 +1,8 @@
 #include "sdk/net/QuorvelNet.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/base/Director.h"
-#include "engine/base/Scheduler.h"
-#include "engine/network/Downloader.h"
 #include "engine/network/HttpClient.h"
 #include "json11/json11.hpp"
 #include "sdk/Tool/QuorvelTool.h"
@@ -35,12 +31,6 @@ bool isQuorvelNetKind(NET_ACT act) {
     }
 }
 
-std::string formatPercent(const char* format, float percent) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, percent);
-    return text;
-}
-
 }  // namespace
 
 QuorvelNet* QuorvelNet::getInstance() {
@@ -48,7 +38,7 @@ QuorvelNet* QuorvelNet::getInstance() {
     return instance;
 }
 
-QuorvelNet::QuorvelNet() : m_downloader(new engine::network::Downloader()) {
+QuorvelNet::QuorvelNet() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
@@ -144,73 +134,14 @@ void QuorvelNet::send(bool isPost, NET_ACT act, const std::string& data, const Q
 
 void QuorvelNet::sendLater(bool isPost, NET_ACT act, const std::string& data,
                            const QuorvelNetCallback& callback, int retries, int delay) {
-    auto* scheduler = engine::Director::getInstance()->getScheduler();
-    // A key still pending would keep its first callback and lose this re-send: draw another.
-    std::string key;
-    do {
-        key = std::to_string(static_cast<int>(act)) + "_" + QuorvelTool::getInstance()->randomString(5);
-    } while (scheduler->isScheduled(key, this));
-    scheduler->schedule(
-        [this, key, isPost, act, data, callback, retries, delay](float) {
-            engine::Director::getInstance()->getScheduler()->unschedule(key, this);
+    quorvel_net::sendLater(
+        this, act, delay, [] { return QuorvelTool::getInstance()->randomString(5); },
+        [this, isPost, act, data, callback, retries, delay] {
             send(isPost, act, data, callback, retries, delay);
-        },
-        this, static_cast<float>(delay), 0, 0.f, false, key);
+        });
 }
 
 void QuorvelNet::downloadFile(const std::string& url, const std::string& storagePath,
                               const QuorvelNetCallback& callback, const std::string& /*tag*/) {
-    if (m_downloadingUrls.count(url)) {
-        QuorvelTool::AdLog("quorvelAd_已经存在此下载:%s", url.c_str());
-        return;
-    }
-    m_downloadingUrls[url] = 1;
-    // Each task keeps its own id, so no download takes over another one's callback.
-    std::string id;
-    do {
-        id = QuorvelTool::getInstance()->randomString(5);
-    } while (m_downloadCallbacks.count(id));
-    m_downloadCallbacks[id] = callback;
-    installDownloadHandlers();
-    m_downloader->createDownloadFileTask(url, storagePath, id);
-}
-
-void QuorvelNet::installDownloadHandlers() {
-    m_downloader->onTaskProgress = [this](const engine::network::DownloadTask& task, int64_t,
-                                          int64_t totalReceived, int64_t totalExpected) {
-        // The percent is 0 while the size is not known yet.
-        const float percent =
-            totalExpected > 0 ? static_cast<float>(totalReceived) * 100.f / static_cast<float>(totalExpected)
-                              : 0.f;
-        char message[96];
-        std::snprintf(message, sizeof message, "%.1f%%[total %d KB]", percent,
-                      static_cast<int>(totalExpected / 1024));
-        QuorvelTool::AdLog("identifier is %s,mes is %s", task.identifier.c_str(), message);
-        auto it = m_downloadCallbacks.find(task.identifier);
-        if (it == m_downloadCallbacks.end() || !it->second) return;
-        const QuorvelNetCallback callback = it->second;
-        callback(formatPercent(QUORVEL_DOWNLOAD_PROGRESS "%.2f", percent));
-    };
-    auto finish = [this](const engine::network::DownloadTask& task, const char* outcome) {
-        QuorvelNetCallback callback;
-        auto it = m_downloadCallbacks.find(task.identifier);
-        if (it != m_downloadCallbacks.end()) {
-            callback = it->second;
-            m_downloadCallbacks.erase(it);
-        }
-        m_downloadingUrls.erase(task.requestURL);
-        if (callback) callback(outcome);
-    };
-    m_downloader->onFileTaskSuccess = [finish](const engine::network::DownloadTask& task) {
-        QuorvelTool::AdLog("Download success [%s].", task.identifier.c_str());
-        finish(task, QUORVEL_DOWNLOAD_SUCCESS);
-    };
-    m_downloader->onTaskError = [finish](const engine::network::DownloadTask& task, int errorCode,
-                                         int errorCodeInternal, const std::string& errorText) {
-        QuorvelTool::AdLog(
-            "Download failed : %s, identifier(%s) error code(%d), internal error code(%d) desc(%s)",
-            task.requestURL.c_str(), task.identifier.c_str(), errorCode, errorCodeInternal,
-            errorText.c_str());
-        finish(task, QUORVEL_DOWNLOAD_FAIL);
-    };
+    m_downloads.start(url, storagePath, callback, [] { return QuorvelTool::getInstance()->randomString(5); });
 }

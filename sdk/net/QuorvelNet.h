@@ -6,12 +6,7 @@
 #include <string>
 
 #include "sdk/net/NetAct.h"
-
-namespace engine {
-namespace network {
-class Downloader;
-}
-}  // namespace engine
+#include "sdk/net/QuorvelDownloads.h"
 
 // Outcome texts of the transports.
 #define QUORVEL_NETWORK_FAIL "NETWORK_FAIL"
@@ -62,9 +57,5 @@ private:
               int retries, int delay);
     void sendLater(bool isPost, NET_ACT act, const std::string& data, const QuorvelNetCallback& callback,
                    int retries, int delay);
-    void installDownloadHandlers();
-
-    std::unique_ptr<engine::network::Downloader> m_downloader;
-    std::map<std::string, QuorvelNetCallback> m_downloadCallbacks;  // by task id
-    std::map<std::string, int> m_downloadingUrls;                   // used as a set
+    quorvel_net::Downloads m_downloads{true};
 };

@@ -1,55 +1,18 @@
 #include "sdk/statistics/GTDataUser.h"
 
-#include <sys/time.h>
-
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/platform/UserDefault.h"
 #include "json11/json11.hpp"
+#include "sdk/statistics/StatisticsHelpers.h"
 
 namespace gtuser2 {
 
 namespace detail {
 int nowSeconds() {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return static_cast<int>(tv.tv_sec);
+    return getTime();
 }
 }  // namespace detail
 
 namespace {
-
-// Pieces between any of the delimiter characters; always delimiters + 1 pieces.
-std::vector<std::string> split1(const std::string& text, const std::string& delimiters) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    size_t p;
-    while ((p = text.find_first_of(delimiters, start)) != std::string::npos && !delimiters.empty()) {
-        pieces.push_back(text.substr(start, p - start));
-        start = p + 1;
-    }
-    pieces.push_back(text.substr(start));
-    return pieces;
-}
-
-int string2Int(const std::string& text) {
-    return atoi(text.c_str());
-}
-
-float string2Float(const std::string& text) {
-    return static_cast<float>(atof(text.c_str()));
-}
-
-std::string format(const char* fmt, ...) {
-    std::vector<char> buffer(102400);
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(buffer.data(), buffer.size(), fmt, args);
-    va_end(args);
-    return std::string(buffer.data());
-}
 
 // Non-empty "|"-separated pieces of a list text; nothing for "N".
 std::vector<std::vector<std::string>> listEntries(const std::string& text) {

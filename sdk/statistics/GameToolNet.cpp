@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/base/Director.h"
-#include "engine/base/Scheduler.h"
 #include "engine/codec/ZipUtils.h"
-#include "engine/network/Downloader.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
 #include "json11/json11.hpp"
@@ -73,7 +70,6 @@ GameToolNet* GameToolNet::getInstance() {
 GameToolNet::GameToolNet() {
     s_state = quorvel_scramble::processSeed();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    m_downloader.reset(new engine::network::Downloader());
 }
 
 GameToolNet::~GameToolNet() = default;
@@ -147,17 +143,9 @@ void GameToolNet::sendHttp(NET_ACT act, const std::string& data, const QuorvelNe
 
 void GameToolNet::sendHttpDyTime(NET_ACT act, const std::string& data, const QuorvelNetCallback& callback,
                                  int retries, int delay) {
-    auto* scheduler = engine::Director::getInstance()->getScheduler();
-    std::string key;
-    do {
-        key = std::to_string(static_cast<int>(act)) + "_" + randomString(5);
-    } while (scheduler->isScheduled(key, this));
-    scheduler->schedule(
-        [this, key, act, data, callback, retries, delay](float) {
-            engine::Director::getInstance()->getScheduler()->unschedule(key, this);
-            sendHttp(act, data, callback, retries, delay);
-        },
-        this, static_cast<float>(delay), 0, 0.f, false, key);
+    quorvel_net::sendLater(
+        this, act, delay, [this] { return randomString(5); },
+        [this, act, data, callback, retries, delay] { sendHttp(act, data, callback, retries, delay); });
 }
 
 std::string GameToolNet::encrypt(const std::string& text) {
@@ -203,51 +191,5 @@ std::string GameToolNet::randomString(int length) {
 
 void GameToolNet::downloadFile(const std::string& url, const std::string& storagePath,
                                const QuorvelNetCallback& callback, const std::string& /*tag*/) {
-    if (m_downloadingUrls.count(url)) {
-        QuorvelTool::AdLog("quorvelAd_已经存在此下载:%s", url.c_str());
-        return;
-    }
-    m_downloadingUrls[url] = 1;
-    std::string id;
-    do {
-        id = randomString(5);
-    } while (m_downloadCallbacks.count(id));
-    m_downloadCallbacks[id] = callback;
-    installDownloadHandlers();
-    m_downloader->createDownloadFileTask(url, storagePath, id);
-}
-
-void GameToolNet::installDownloadHandlers() {
-    m_downloader->onTaskProgress = [](const engine::network::DownloadTask& task, int64_t,
-                                      int64_t totalReceived, int64_t totalExpected) {
-        const float percent =
-            totalExpected > 0 ? static_cast<float>(totalReceived) * 100.f / static_cast<float>(totalExpected)
-                              : 0.f;
-        char message[96];
-        std::snprintf(message, sizeof message, "%.1f%%[total %d KB]", percent,
-                      static_cast<int>(totalExpected / 1024));
-        QuorvelTool::AdLog("identifier is %s,mes is %s", task.identifier.c_str(), message);
-    };
-    auto finish = [this](const engine::network::DownloadTask& task, const char* outcome) {
-        QuorvelNetCallback callback;
-        auto it = m_downloadCallbacks.find(task.identifier);
-        if (it != m_downloadCallbacks.end()) {
-            callback = it->second;
-            m_downloadCallbacks.erase(it);
-        }
-        m_downloadingUrls.erase(task.requestURL);
-        if (callback) callback(outcome);
-    };
-    m_downloader->onFileTaskSuccess = [finish](const engine::network::DownloadTask& task) {
-        QuorvelTool::AdLog("Download success [%s].", task.identifier.c_str());
-        finish(task, QUORVEL_DOWNLOAD_SUCCESS);
-    };
-    m_downloader->onTaskError = [finish](const engine::network::DownloadTask& task, int errorCode,
-                                         int errorCodeInternal, const std::string& errorText) {
-        QuorvelTool::AdLog(
-            "Download failed : %s, identifier(%s) error code(%d), internal error code(%d) desc(%s)",
-            task.requestURL.c_str(), task.identifier.c_str(), errorCode, errorCodeInternal,
-            errorText.c_str());
-        finish(task, QUORVEL_DOWNLOAD_FAIL);
-    };
+    m_downloads.start(url, storagePath, callback, [this] { return randomString(5); });
 }

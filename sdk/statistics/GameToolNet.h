@@ -9,12 +9,6 @@
 #include "sdk/net/NetAct.h"
 #include "sdk/net/QuorvelNet.h"
 
-namespace engine {
-namespace network {
-class Downloader;
-}
-}  // namespace engine
-
 // Inflates a complete gzip stream into `out` (at most `capacity` bytes) in one inflate call;
 // returns the zlib status of the set-up or of that call.
 int gzDecompress(const unsigned char* data, int length, unsigned char* out, int capacity);
@@ -56,9 +50,5 @@ private:
     GameToolNet();
     ~GameToolNet();
 
-    void installDownloadHandlers();
-
-    std::unique_ptr<engine::network::Downloader> m_downloader;
-    std::map<std::string, QuorvelNetCallback> m_downloadCallbacks;
-    std::map<std::string, int> m_downloadingUrls;
+    quorvel_net::Downloads m_downloads{false};
 };

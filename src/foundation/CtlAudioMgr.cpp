@@ -28,10 +28,16 @@ int64_t systemMilliseconds() {
 
 CtlAudioMgr::Clock g_clock = systemMilliseconds;
 
-engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::UserDefault* store() {
+    return engine::UserDefault::getInstance();
+}
+engine::Scheduler* scheduler() {
+    return engine::Director::getInstance()->getScheduler();
+}
 
-bool isLive(int id) { return AudioEngine::getState(id) != AudioEngine::AudioState::ERROR; }
+bool isLive(int id) {
+    return AudioEngine::getState(id) != AudioEngine::AudioState::ERROR;
+}
 
 }  // namespace
 
@@ -40,7 +46,9 @@ CtlAudioMgr* CtlAudioMgr::getInstance() {
     return g_CtlAudioMgr;
 }
 
-void CtlAudioMgr::setClock(Clock clock) { g_clock = clock ? clock : systemMilliseconds; }
+void CtlAudioMgr::setClock(Clock clock) {
+    g_clock = clock ? clock : systemMilliseconds;
+}
 
 CtlAudioMgr::CtlAudioMgr() {
     _musicOn = store()->getBoolForKey(kMusicOnKey, true);
@@ -109,8 +117,8 @@ void CtlAudioMgr::playEffectForDelay(const std::string& name, float delay) {
 }
 
 void CtlAudioMgr::playEffectForDelay(const std::string& name, int intervalMs, float delay) {
-    scheduler()->schedule([this, name, intervalMs](float) { playEffect(name, intervalMs); }, this, 0, 0, delay,
-                          false, delayKey(name, delay));
+    scheduler()->schedule([this, name, intervalMs](float) { playEffect(name, intervalMs); }, this, 0, 0,
+                          delay, false, delayKey(name, delay));
 }
 
 void CtlAudioMgr::playEffectForDelay(const std::string& name, const std::string& intervalKey, int intervalMs,
@@ -122,7 +130,9 @@ void CtlAudioMgr::playEffectForDelay(const std::string& name, const std::string&
         this, 0, 0, delay, false, delayKey(name, delay));
 }
 
-void CtlAudioMgr::stopEffect(int id) { AudioEngine::stop(id); }
+void CtlAudioMgr::stopEffect(int id) {
+    AudioEngine::stop(id);
+}
 
 void CtlAudioMgr::stopEffectFadeOut(int id) {
     _fadingEffects.emplace(id, 1.f);
@@ -143,9 +153,13 @@ void CtlAudioMgr::stopEffectFadeOut(int id) {
         this, 0.1f, false, "EFFECT_OUT");
 }
 
-void CtlAudioMgr::preLoadEffect(const std::string& name) { AudioEngine::preload(name); }
+void CtlAudioMgr::preLoadEffect(const std::string& name) {
+    AudioEngine::preload(name);
+}
 
-void CtlAudioMgr::resetFallAudio() { _fallChain = 1; }
+void CtlAudioMgr::resetFallAudio() {
+    _fallChain = 1;
+}
 
 void CtlAudioMgr::playMusic(const std::string& name) {
     stopMusic();
@@ -181,7 +195,9 @@ void CtlAudioMgr::setAllTracksVolume(float volume) {
     for (const auto& [name, id] : _musicTracks) AudioEngine::setVolume(id, volume);
 }
 
-void CtlAudioMgr::setBackgroundMusicVolume(float volume) { setAllTracksVolume(volume); }
+void CtlAudioMgr::setBackgroundMusicVolume(float volume) {
+    setAllTracksVolume(volume);
+}
 
 void CtlAudioMgr::setBackgroundMusicVolumeIn() {
     setAllTracksVolume(1 - 0.1f * _stepInCount);
@@ -286,6 +302,10 @@ void CtlAudioMgr::playMusicFadeOut(const std::string& name) {
         this, 0.15f, false, "BGMUSIC_FADEOUT");
 }
 
-bool enableEffect() { return CtlAudioMgr::getInstance()->getSoundEnabled(); }
+bool enableEffect() {
+    return CtlAudioMgr::getInstance()->getSoundEnabled();
+}
 
-void VeskplaySoundEffect(const std::string& name) { CtlAudioMgr::getInstance()->playEffect(name); }
+void VeskplaySoundEffect(const std::string& name) {
+    CtlAudioMgr::getInstance()->playEffect(name);
+}

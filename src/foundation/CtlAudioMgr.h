@@ -30,7 +30,8 @@ public:
     int playEffectWithDecVolume(const std::string& name, float decrease);
     void playEffectForDelay(const std::string& name, float delay);
     void playEffectForDelay(const std::string& name, int intervalMs, float delay);
-    void playEffectForDelay(const std::string& name, const std::string& intervalKey, int intervalMs, float delay);
+    void playEffectForDelay(const std::string& name, const std::string& intervalKey, int intervalMs,
+                            float delay);
     bool isIntervalTimeFinished(const std::string& key, float intervalMs);
     void stopEffect(int id);
     void stopEffectFadeOut(int id);

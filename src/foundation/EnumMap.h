@@ -33,34 +33,32 @@ protected:
 // EnumMap stored like the persisted counters: save keys as one JSON object of integers.
 template <typename Key, typename Hash = std::hash<Key>>
 class CCEnumMap : public EnumMap<Key, Hash> {
-    using Doc = detail::IntDocument<Key, Hash>;
+    using Doc = detail::StoredDocument<Key, Hash>;
 
 public:
-    void setLocalKey(const std::string& key) {
-        _userDefault = engine::UserDefault::getInstance();
-        _gtUser = gtuser2::GTUser::getInstance();
-        _localKey = key;
-    }
+    void setLocalKey(const std::string& key) { _binding.bind(key); }
     template <typename... Keys>
     void addSaveKeys(Keys... keys) {
         Doc::addKeys(saveKeys, nullptr, keys...);
     }
-    void readFromLocal(bool /*flag*/) { Doc::read(_userDefault, _localKey, this->_values, saveKeys); }
+    void readFromLocal(bool /*flag*/) {
+        Doc::read(_binding.userDefault(), _binding.localKey(), this->_values, saveKeys);
+    }
     void getToSaveMap(std::map<std::string, int>& out) const { Doc::toSaveMap(this->_values, saveKeys, out); }
     void saveToLocal(bool /*flag*/) {
         std::map<std::string, int> toSave;
         getToSaveMap(toSave);
-        Doc::save(_userDefault, _localKey, toSave);
+        Doc::save(_binding.userDefault(), _binding.localKey(), toSave);
     }
 
     int triggerOnce(Key key) override {
         int n = EnumMap<Key, Hash>::triggerOnce(key);
-        mirror(key, n);
+        _binding.mirror(uploadKeys, key, n);
         return n;
     }
     bool setInt(Key key, int value) override {
         bool result = EnumMap<Key, Hash>::setInt(key, value);
-        mirror(key, value);
+        _binding.mirror(uploadKeys, key, value);
         return result;
     }
 
@@ -68,13 +66,7 @@ public:
     std::unordered_set<Key, Hash> uploadKeys;
 
 private:
-    void mirror(Key key, int value) {
-        if (_gtUser && uploadKeys.count(key)) _gtUser->updateCustomIntDic(static_cast<int>(key), value);
-    }
-
-    std::string _localKey;
-    engine::UserDefault* _userDefault = nullptr;
-    gtuser2::GTUser* _gtUser = nullptr;
+    detail::LocalBinding _binding;
 };
 
 // A text per key: the compact JSON text of a value.
@@ -118,63 +110,41 @@ protected:
 // StrMap whose save keys are stored as one JSON object of strings under a settings key.
 template <typename Key, typename Hash = std::hash<Key>>
 class CCEnumStrMap : public StrMap<Key, Hash> {
+    using Doc = detail::StoredDocument<Key, Hash, std::string>;
+
 public:
-    void setLocalKey(const std::string& key) {
-        _userDefault = engine::UserDefault::getInstance();
-        _gtUser = gtuser2::GTUser::getInstance();
-        _localKey = key;
-    }
+    void setLocalKey(const std::string& key) { _binding.bind(key); }
     // Merges the stored document; stored keys become save keys. Does nothing while unbound.
     void readFromLocal(bool /*flag*/) {
-        if (!_userDefault) return;
-        std::string err;
-        json11::Json doc = json11::Json::parse(_userDefault->getStringForKey(_localKey, ""), err);
-        if (!err.empty() || doc.is_null()) return;
-        for (const auto& [name, value] : doc.object_items()) {
-            Key key = static_cast<Key>(atoi(name.c_str()));
-            saveKeys.insert(key);
-            this->_values[key] = value.string_value();
-        }
+        Doc::read(_binding.userDefault(), _binding.localKey(), this->_values, saveKeys);
     }
     // Writes the save keys that have a value text; nothing when none has, or while unbound.
     void saveToLocal(bool /*flag*/) {
-        if (!_userDefault) return;
-        std::map<std::string, std::string> toSave;
-        for (const Key& key : saveKeys) {
-            auto it = this->_values.find(key);
-            if (it != this->_values.end()) toSave.emplace(std::to_string(static_cast<int>(key)), it->second);
-        }
-        if (toSave.empty()) return;
-        _userDefault->setStringForKey(_localKey, json11::Json(toSave).dump());
-        _userDefault->flush();
+        typename Doc::SaveMap toSave;
+        Doc::toSaveMap(this->_values, saveKeys, toSave);
+        Doc::save(_binding.userDefault(), _binding.localKey(), toSave);
     }
 
     bool setInt(Key key, int value) override {
         bool result = StrMap<Key, Hash>::setInt(key, value);
-        mirror(key, value);
+        _binding.mirror(uploadKeys, key, value);
         return result;
     }
     int triggerOnce(Key key) override {
         int n = StrMap<Key, Hash>::triggerOnce(key);
-        mirror(key, n);
+        _binding.mirror(uploadKeys, key, n);
         return n;
     }
 
-    bool isBound() const { return _userDefault != nullptr; }
-    engine::UserDefault* getUserDefault() const { return _userDefault; }
-    const std::string& getLocalKey() const { return _localKey; }
+    bool isBound() const { return _binding.userDefault() != nullptr; }
+    engine::UserDefault* getUserDefault() const { return _binding.userDefault(); }
+    const std::string& getLocalKey() const { return _binding.localKey(); }
 
     std::unordered_set<Key, Hash> saveKeys;
     std::unordered_set<Key, Hash> uploadKeys;
 
 private:
-    void mirror(Key key, int value) {
-        if (_gtUser && uploadKeys.count(key)) _gtUser->updateCustomIntDic(static_cast<int>(key), value);
-    }
-
-    std::string _localKey;
-    engine::UserDefault* _userDefault = nullptr;
-    gtuser2::GTUser* _gtUser = nullptr;
+    detail::LocalBinding _binding;
 };
 
 }  // namespace jar

@@ -78,10 +78,10 @@ void unifyBackground(ControlButton* button, const std::string& frameName) {
 }
 
 int getAllControlEvent() {
-    static const int mask = static_cast<int>(EventType::DRAG_ENTER | EventType::DRAG_EXIT | EventType::DRAG_INSIDE |
-                                             EventType::DRAG_OUTSIDE | EventType::TOUCH_DOWN |
-                                             EventType::TOUCH_UP_INSIDE | EventType::TOUCH_UP_OUTSIDE |
-                                             EventType::TOUCH_CANCEL | EventType::VALUE_CHANGED);
+    static const int mask =
+        static_cast<int>(EventType::DRAG_ENTER | EventType::DRAG_EXIT | EventType::DRAG_INSIDE |
+                         EventType::DRAG_OUTSIDE | EventType::TOUCH_DOWN | EventType::TOUCH_UP_INSIDE |
+                         EventType::TOUCH_UP_OUTSIDE | EventType::TOUCH_CANCEL | EventType::VALUE_CHANGED);
     return mask;
 }
 

@@ -72,7 +72,8 @@ void removeShield(Node* node, ShieldPos pos) {
     node->removeChildByName(name, true);
 }
 
-float removeQCoreLayer(QCoreLayer*& screenRef, const std::string& timeline, const std::function<void()>& callback) {
+float removeQCoreLayer(QCoreLayer*& screenRef, const std::string& timeline,
+                       const std::function<void()>& callback) {
     if (!screenRef) return 0;
     QCoreLayer* screen = screenRef;
     screenRef = nullptr;

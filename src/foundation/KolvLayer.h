@@ -25,7 +25,8 @@ void addShield(engine::Node* node, ShieldPos pos);
 void removeShield(engine::Node* node, ShieldPos pos);
 // Plays the closing timeline, then removes the screen and calls `callback`. `screenRef` is set to
 // null at once. Returns the delay of the removal.
-float removeQCoreLayer(QCoreLayer*& screenRef, const std::string& timeline, const std::function<void()>& callback);
+float removeQCoreLayer(QCoreLayer*& screenRef, const std::string& timeline,
+                       const std::function<void()>& callback);
 // Plays the timeline and calls `callback` after its duration (keyed by the current second).
 float playAnimation(QCoreLayer* screen, const std::string& timeline, const std::function<void()>& callback);
 

@@ -24,7 +24,9 @@ namespace node {
 
 namespace {
 
-bool isDrawNode(Node* n) { return dynamic_cast<DrawNode*>(n) != nullptr; }
+bool isDrawNode(Node* n) {
+    return dynamic_cast<DrawNode*>(n) != nullptr;
+}
 
 template <typename F>
 void forLayoutChildren(Node* node, F&& f) {
@@ -96,10 +98,10 @@ void visualInSize(Node* node, const Size& size) {
 }
 
 void bounceNode(Node* node, const std::function<void()>& done) {
-    node->runAction(Sequence::create(ScaleTo::create(0.25f, 1.4f), ScaleTo::create(0.25f, 1.0f),
-                                     CallFunc::create([done] {
-                                         if (done) done();
-                                     })));
+    node->runAction(
+        Sequence::create(ScaleTo::create(0.25f, 1.4f), ScaleTo::create(0.25f, 1.0f), CallFunc::create([done] {
+                             if (done) done();
+                         })));
 }
 
 void draw_node_bound(Node* node, const Color4F& colour) {
@@ -131,7 +133,9 @@ Node* get_ccb(const std::string& fileName, Ref* owner, const LoaderList& loaders
 
 namespace cpp {
 
-static unsigned int systemHardwareThreads() { return std::thread::hardware_concurrency(); }
+static unsigned int systemHardwareThreads() {
+    return std::thread::hardware_concurrency();
+}
 unsigned int (*hardwareThreads)() = systemHardwareThreads;
 
 void getRowColIndexByOneDimensionalIndex(int& row, int& col, int index, int columns) {

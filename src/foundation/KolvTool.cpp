@@ -37,7 +37,8 @@ void fadeOut(Node* node, float duration, int opacity, bool cascade) {
 }
 
 void consumeResourceOn(const std::function<Node*()>& makeFirst, const std::function<Node*()>& makeSecond,
-                       const std::function<void(Node*)>& place, const Vec2& offset, float duration, float delay) {
+                       const std::function<void(Node*)>& place, const Vec2& offset, float duration,
+                       float delay) {
     auto* action = Sequence::create(
         DelayTime::create(delay),
         EaseIn::create(Spawn::create(MoveBy::create(duration, offset), FadeTo::create(duration, 50)), 0.8f),
@@ -83,10 +84,10 @@ void actionFromTo(int count, float interval, const std::function<void(Node*&, No
         makeNode(node);
         node->setScale(startScale);
         node->setPosition(p0);
-        node->runAction(Sequence::create(DelayTime::create(i * interval), CallFunc::create(onLaunch),
-                                         Spawn::create(flight->clone(), ScaleTo::create(duration, startScale * growth)),
-                                         CallFunc::create([onArrive, i, count] { onArrive(i, count); }),
-                                         RemoveSelf::create(true)));
+        node->runAction(Sequence::create(
+            DelayTime::create(i * interval), CallFunc::create(onLaunch),
+            Spawn::create(flight->clone(), ScaleTo::create(duration, startScale * growth)),
+            CallFunc::create([onArrive, i, count] { onArrive(i, count); }), RemoveSelf::create(true)));
     }
 }
 
@@ -111,7 +112,9 @@ void setGlobalZOrderBelow(Node* node, float z) {
 }
 }  // namespace
 
-void setGlobalZOrder(Node* node, float z) { setGlobalZOrderBelow(node, z); }
+void setGlobalZOrder(Node* node, float z) {
+    setGlobalZOrderBelow(node, z);
+}
 
 Size getWinSize(bool refresh) {
     static Size cached;
@@ -119,7 +122,9 @@ Size getWinSize(bool refresh) {
     return cached;
 }
 
-Scheduler* getCCScheduler() { return Director::getInstance()->getScheduler(); }
+Scheduler* getCCScheduler() {
+    return Director::getInstance()->getScheduler();
+}
 
 int getAllControlEvent() {
     static const int mask = [] {
@@ -194,7 +199,9 @@ DeviceRank* DeviceRank::DR = nullptr;
 
 DeviceRank::DeviceRank(int window, const std::string& key) : window(window), key(key) {}
 
-void DeviceRank::_init() { sum = 0; }
+void DeviceRank::_init() {
+    sum = 0;
+}
 
 void DeviceRank::addSample(int fps) {
     if (static_cast<int>(samples.size()) < window) {
@@ -220,7 +227,9 @@ void DeviceRank::startStaticsAverageFPS(float total, float interval) {
         this, interval, repeat, 0, false, key);
 }
 
-void DeviceRank::stopStatisticAverageFPS() { Director::getInstance()->getScheduler()->unschedule(key, this); }
+void DeviceRank::stopStatisticAverageFPS() {
+    Director::getInstance()->getScheduler()->unschedule(key, this);
+}
 
 int DeviceRank::getDeviceQuality() const {
     if (samples.empty()) return 3;
@@ -250,9 +259,13 @@ void loginOnce() {
     Data.saveToLocal(false);
 }
 
-int getLoginTimes() { return Data.getTriggeredTimes(DataKey::LOGIN_TIMES); }
+int getLoginTimes() {
+    return Data.getTriggeredTimes(DataKey::LOGIN_TIMES);
+}
 
-bool isFirstLogin() { return getLoginTimes() == 1; }
+bool isFirstLogin() {
+    return getLoginTimes() == 1;
+}
 
 void firstLoginDoing(const std::function<void()>& fn) {
     if (fn && getLoginTimes() == 1) fn();

@@ -31,12 +31,13 @@ void fadeOut(engine::Node* node, float duration, int opacity, bool cascade);
 // moves by `offset` while fading to 50, then removes itself.
 void consumeResourceOn(const std::function<engine::Node*()>& makeFirst,
                        const std::function<engine::Node*()>& makeSecond,
-                       const std::function<void(engine::Node*)>& place, const engine::Vec2& offset, float duration,
-                       float delay);
+                       const std::function<void(engine::Node*)>& place, const engine::Vec2& offset,
+                       float duration, float delay);
 // Sends `count` nodes, one every `interval` seconds, along a curve from one node to another.
 void actionFromTo(int count, float interval,
                   const std::function<void(engine::Node*& from, engine::Node*& to, float& duration)>& getEnds,
-                  const std::function<void(engine::Node*& node)>& makeNode, const std::function<void()>& onLaunch,
+                  const std::function<void(engine::Node*& node)>& makeNode,
+                  const std::function<void()>& onLaunch,
                   const std::function<void(int index, int count)>& onArrive);
 // duration / delay frames named by `format` with (first + k) % modulo, cached under `name`.
 void cacheAnimation(const std::string& format, float duration, int first, int modulo, float delay,

@@ -46,7 +46,8 @@ void LoadLayer::onImageLoaded() {
         _progressBar->setPercentage(static_cast<float>(_loadedCount * 100.0 / _imageList.size()));
     }
     if (_loadedCount != _imageList.size()) return;
-    for (const std::string& name : _imageList) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name + ".plist");
+    for (const std::string& name : _imageList)
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name + ".plist");
 }
 
 void LoadLayer::update(float /*delta*/) {
@@ -71,7 +72,8 @@ Scene* getLoadingScene(const std::string& sheetPlist, const std::vector<std::str
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetPlist);
     Scene* scene = Scene::create();
     const std::string file = kolv::str::str_remove_plist(sheetPlist) + ".ccbi";
-    auto* screen = dynamic_cast<LoadLayer*>(get_ccb(file, nullptr, {{"LoadLayer", LoadLayerLoader::create()}}));
+    auto* screen =
+        dynamic_cast<LoadLayer*>(get_ccb(file, nullptr, {{"LoadLayer", LoadLayerLoader::create()}}));
     if (!screen) return scene;
     screen->_sheetName = sheetPlist;
     screen->_imageList.insert(screen->_imageList.end(), images.begin(), images.end());
@@ -99,7 +101,9 @@ void resumeTeachLayerOn(Node* node) {
     if (hand && hand->getNumberOfRunningActions() == 0) hand->playAnimation("teach", nullptr, false);
 }
 
-void removeTeachLayer(Node* node) { node->removeChildByName(kTeachName, true); }
+void removeTeachLayer(Node* node) {
+    node->removeChildByName(kTeachName, true);
+}
 
 }  // namespace tool
 }  // namespace kolv

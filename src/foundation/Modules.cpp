@@ -67,8 +67,9 @@ PartLog::PartLog() {
 void PartLog::initUtilEnable() {
     ControlButton* button = kolv::button::createDebugButton("调试开关", 30);
     button->setPreferredSize(Size(150, 50));
-    button->addTargetWithActionForControlEvents(this, cccontrol_selector(PartLog::clickMainSwitch),
-                                                static_cast<Control::EventType>(kolv::button::getAllControlEvent()));
+    button->addTargetWithActionForControlEvents(
+        this, cccontrol_selector(PartLog::clickMainSwitch),
+        static_cast<Control::EventType>(kolv::button::getAllControlEvent()));
     button->setPosition(_posInVisibleSize(0.5f, 0.95f));
     button->setOpacity(150);
     button->retain();
@@ -97,7 +98,8 @@ void PartLog::visualLog(const std::string& line) {
     if (logOn) lines.push_back(line);
 }
 
-void PartLog::visualLog(const std::string& platform, const std::string& event, const std::string& parameters) {
+void PartLog::visualLog(const std::string& platform, const std::string& event,
+                        const std::string& parameters) {
     visualLog("平台:" + platform + "\n事件:" + event + "\n参数:" + parameters);
 }
 
@@ -139,8 +141,9 @@ void PartLog::step(float) {
         close->setPreferredSize(Director::getInstance()->getVisibleSize());
         close->setPosition(_posInVisibleSize(0.5f, 0.1f));
         close->setEnabled(true);
-        close->addTargetWithActionForControlEvents(this, cccontrol_selector(PartLog::clickCloseLog),
-                                                   static_cast<Control::EventType>(kolv::button::getAllControlEvent()));
+        close->addTargetWithActionForControlEvents(
+            this, cccontrol_selector(PartLog::clickCloseLog),
+            static_cast<Control::EventType>(kolv::button::getAllControlEvent()));
 
         LayerColor* window = LayerColor::create(Color4B(0, 0, 0, 150));
         window->setContentSize(Size(_posInVisibleSize(1, 1)));

@@ -31,11 +31,11 @@ protected:
 };
 
 // Test-group modules: GroupN stands for test group N.
-#define KOLV_GROUP_MODULE(N)                  \
-    class Group##N : public ModuleBase {      \
-    public:                                   \
-        Group##N() : ModuleBase(N) {}         \
-    };                                        \
+#define KOLV_GROUP_MODULE(N)             \
+    class Group##N : public ModuleBase { \
+    public:                              \
+        Group##N() : ModuleBase(N) {}    \
+    };                                   \
     extern Group##N _group##N;
 KOLV_GROUP_MODULE(1)
 KOLV_GROUP_MODULE(2)

@@ -107,9 +107,13 @@ bool hasHiddenParents(Node* node) {
     return false;
 }
 
-int indexFromLoc(const Vec2& location, int width) { return static_cast<int>(location.y * width + location.x); }
+int indexFromLoc(const Vec2& location, int width) {
+    return static_cast<int>(location.y * width + location.x);
+}
 
-float hexH2W(float height) { return 2.f * height / std::sqrt(3.f); }
+float hexH2W(float height) {
+    return 2.f * height / std::sqrt(3.f);
+}
 
 void debugDrawLayer(Node* node, const Color4F& colour) {
     node->setCascadeOpacityEnabled(true);
@@ -129,9 +133,9 @@ bool isTouchedInNode(Node* node, Touch* touch) {
     return Rect(0, 0, size.width, size.height).containsPoint(local);
 }
 
-EventListenerTouchOneByOne* addSingleTouchListener(Node* node, const TouchBeganFunc& began, const TouchFunc& moved,
-                                                   const TouchFunc& ended, const TouchFunc& cancelled,
-                                                   bool swallow) {
+EventListenerTouchOneByOne* addSingleTouchListener(Node* node, const TouchBeganFunc& began,
+                                                   const TouchFunc& moved, const TouchFunc& ended,
+                                                   const TouchFunc& cancelled, bool swallow) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(swallow);
     if (began) listener->onTouchBegan = began;
@@ -142,8 +146,9 @@ EventListenerTouchOneByOne* addSingleTouchListener(Node* node, const TouchBeganF
     return listener;
 }
 
-EventListenerTouchOneByOne* addSwallowTouchToNode(Node* node, const TouchBeganFunc& began, const TouchFunc& ended,
-                                                  bool insideOnly, const TouchFunc& cancelled) {
+EventListenerTouchOneByOne* addSwallowTouchToNode(Node* node, const TouchBeganFunc& began,
+                                                  const TouchFunc& ended, bool insideOnly,
+                                                  const TouchFunc& cancelled) {
     auto onBegan = [node, began, insideOnly](Touch* touch, Event* event) {
         bool take = !insideOnly || isTouchedInNode(node, touch);
         if (began) began(touch, event);
@@ -167,8 +172,8 @@ void setNodeUserEnable(Node* node, bool enabled) {
     Node* eater = Node::create();
     eater->setTag(kUserDisableTag);
     addSingleTouchListener(
-        eater, [node](Touch* touch, Event*) { return isTouchedInNode(node, touch); }, nullptr, nullptr, nullptr,
-        true);
+        eater, [node](Touch* touch, Event*) { return isTouchedInNode(node, touch); }, nullptr, nullptr,
+        nullptr, true);
     node->addChild(eater);
 }
 

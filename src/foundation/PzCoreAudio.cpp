@@ -23,8 +23,12 @@ const char* const kMusicVolumeKey = "MUSIC_V";
 const float kFadeInterval = 0.15f;
 const double kFadeStep = 0.03;
 
-engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::UserDefault* store() {
+    return engine::UserDefault::getInstance();
+}
+engine::Scheduler* scheduler() {
+    return engine::Director::getInstance()->getScheduler();
+}
 
 }  // namespace
 
@@ -55,9 +59,13 @@ int PzCoreAudio::playEFSound(const std::string& name, float volume) {
     return AudioEngine::play2d(name, false, volume >= 0 ? volume : _efVolume);
 }
 
-void PzCoreAudio::playEffect(const std::string& name) { playEFSound(name, -1); }
+void PzCoreAudio::playEffect(const std::string& name) {
+    playEFSound(name, -1);
+}
 
-void PzCoreAudio::stopEFSound(int id) { AudioEngine::stop(id); }
+void PzCoreAudio::stopEFSound(int id) {
+    AudioEngine::stop(id);
+}
 
 void PzCoreAudio::setEFSoundVolume(float volume) {
     _efVolume = volume;
@@ -159,7 +167,9 @@ void PzCoreAudio::fadeOutAllMusic() {
     for (const auto& [name, id] : _bgTracks) fadeOutAudio(id);
 }
 
-void PzCoreAudio::onPause() { AudioEngine::pause(_currentTrackId); }
+void PzCoreAudio::onPause() {
+    AudioEngine::pause(_currentTrackId);
+}
 
 void PzCoreAudio::onResume() {
     if (bgMusicOn) AudioEngine::resume(_currentTrackId);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,12 +35,14 @@ struct EnumClassHash {
 
 namespace detail {
 
-// The stored form shared by the persisted counters and integer maps: one compact JSON object
-// whose member names are the decimal keys and whose values are integers.
-template <typename Key, typename Hash>
-struct IntDocument {
-    using Values = std::unordered_map<Key, int, Hash>;
+// The stored form shared by the persisted counters and maps: one compact JSON object whose
+// member names are the decimal keys and whose values are integers (Value = int) or strings
+// (Value = std::string).
+template <typename Key, typename Hash, typename Value = int>
+struct StoredDocument {
+    using Values = std::unordered_map<Key, Value, Hash>;
     using KeySet = std::unordered_set<Key, Hash>;
+    using SaveMap = std::map<std::string, Value>;
 
     // Each key before the first 0 goes into `into` (and `also` when given).
     template <typename... Keys>
@@ -52,6 +55,7 @@ struct IntDocument {
         }
     }
 
+    // Merges the stored document; stored keys become save keys. Does nothing without a store.
     static void read(engine::UserDefault* store, const std::string& storageKey, Values& values,
                      KeySet& saveKeys) {
         if (!store) return;
@@ -61,23 +65,50 @@ struct IntDocument {
         for (const auto& [name, value] : doc.object_items()) {
             Key key = static_cast<Key>(atoi(name.c_str()));
             saveKeys.insert(key);
-            values[key] = value.int_value();
+            if constexpr (std::is_same_v<Value, int>) {
+                values[key] = value.int_value();
+            } else {
+                values[key] = value.string_value();
+            }
         }
     }
 
-    static void toSaveMap(const Values& values, const KeySet& saveKeys, std::map<std::string, int>& out) {
+    static void toSaveMap(const Values& values, const KeySet& saveKeys, SaveMap& out) {
         for (const Key& key : saveKeys) {
             auto it = values.find(key);
             if (it != values.end()) out.emplace(std::to_string(static_cast<int>(key)), it->second);
         }
     }
 
-    static void save(engine::UserDefault* store, const std::string& storageKey,
-                     const std::map<std::string, int>& toSave) {
+    // Writes nothing when there is nothing to save, or without a store.
+    static void save(engine::UserDefault* store, const std::string& storageKey, const SaveMap& toSave) {
         if (!store || toSave.empty()) return;
         store->setStringForKey(storageKey, json11::Json(toSave).dump());
         store->flush();
     }
+};
+
+// The settings key a persisted store is bound to, and the user statistics that its upload keys
+// are mirrored into.
+class LocalBinding {
+public:
+    void bind(const std::string& key) {
+        _userDefault = engine::UserDefault::getInstance();
+        _gtUser = gtuser2::GTUser::getInstance();
+        _localKey = key;
+    }
+    template <typename Key, typename KeySet>
+    void mirror(const KeySet& uploadKeys, Key key, int value) const {
+        if (_gtUser && uploadKeys.count(key)) _gtUser->updateCustomIntDic(static_cast<int>(key), value);
+    }
+
+    engine::UserDefault* userDefault() const { return _userDefault; }
+    const std::string& localKey() const { return _localKey; }
+
+private:
+    std::string _localKey;
+    engine::UserDefault* _userDefault = nullptr;
+    gtuser2::GTUser* _gtUser = nullptr;
 };
 
 }  // namespace detail
@@ -107,14 +138,10 @@ protected:
 // keys are mirrored into the user statistics on every change.
 template <typename Key, typename Hash = std::hash<Key>>
 class CCStatics : public Statics<Key, Hash> {
-    using Doc = detail::IntDocument<Key, Hash>;
+    using Doc = detail::StoredDocument<Key, Hash>;
 
 public:
-    void setLocalKey(const std::string& key) {
-        _userDefault = engine::UserDefault::getInstance();
-        _gtUser = gtuser2::GTUser::getInstance();
-        _localKey = key;
-    }
+    void setLocalKey(const std::string& key) { _binding.bind(key); }
     // Keys up to the first 0 become save keys.
     template <typename... Keys>
     void addSaveKeys(Keys... keys) {
@@ -126,39 +153,35 @@ public:
         Doc::addKeys(saveKeys, &uploadKeys, keys...);
     }
     // Merges the stored document; stored keys become save keys. Does nothing while unbound.
-    void readFromLocal(bool /*flag*/) { Doc::read(_userDefault, _localKey, this->_counts, saveKeys); }
+    void readFromLocal(bool /*flag*/) {
+        Doc::read(_binding.userDefault(), _binding.localKey(), this->_counts, saveKeys);
+    }
     void getToSaveMap(std::map<std::string, int>& out) const { Doc::toSaveMap(this->_counts, saveKeys, out); }
     // Writes the save keys that have a count; writes nothing when none has, or while unbound.
     void saveToLocal(bool /*flag*/) {
         std::map<std::string, int> toSave;
         getToSaveMap(toSave);
-        Doc::save(_userDefault, _localKey, toSave);
+        Doc::save(_binding.userDefault(), _binding.localKey(), toSave);
     }
 
     int triggerOnce(Key key) override {
         int n = Statics<Key, Hash>::triggerOnce(key);
-        mirror(key, n);
+        _binding.mirror(uploadKeys, key, n);
         return n;
     }
     bool setTriggeredTimes(Key key, int n) override {
         bool result = Statics<Key, Hash>::setTriggeredTimes(key, n);
-        mirror(key, n);
+        _binding.mirror(uploadKeys, key, n);
         return result;
     }
 
-    const std::string& getLocalKey() const { return _localKey; }
+    const std::string& getLocalKey() const { return _binding.localKey(); }
 
     std::unordered_set<Key, Hash> saveKeys;
     std::unordered_set<Key, Hash> uploadKeys;
 
 private:
-    void mirror(Key key, int value) {
-        if (_gtUser && uploadKeys.count(key)) _gtUser->updateCustomIntDic(static_cast<int>(key), value);
-    }
-
-    std::string _localKey;
-    engine::UserDefault* _userDefault = nullptr;
-    gtuser2::GTUser* _gtUser = nullptr;
+    detail::LocalBinding _binding;
 };
 
 }  // namespace tool

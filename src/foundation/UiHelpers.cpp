@@ -31,8 +31,8 @@ void labelNumPulseAction(Label* label, int target, float duration, const std::st
     label->schedule(
         [=](float) {
             const int k = (*tick)++;
-            const double fraction = steps > 0 ? static_cast<double>(k) / steps : 1.0;
-            const int value = static_cast<int>(static_cast<float>(start + (target - start) * fraction));
+            const double exact = steps > 0 ? start + static_cast<double>(target - start) * k / steps : target;
+            const int value = static_cast<int>(static_cast<float>(exact));
             label->setString(prefix + (dotted ? number2dotstring(value) : to_string_int(value)) + suffix);
             if (!sound.empty()) PzCoreAudio::instance()->playEFSound(sound, -1);
             if (onTick) onTick();

@@ -58,9 +58,13 @@ std::string BigFile::_getAndroidPackageName() {
     return engine::JniHelper::callStaticStringMethod(kPlatformClass, "getPackageName");
 }
 
-std::string BigFile::_getIOSAppId() { return ""; }
+std::string BigFile::_getIOSAppId() {
+    return "";
+}
 
-void BigFile::setupPackName() { _key = _getAndroidPackageName(); }
+void BigFile::setupPackName() {
+    _key = _getAndroidPackageName();
+}
 
 void BigFile::setupConfFileRoot() {
     engine::Data data = FileUtils::getInstance()->getDataFromFile(_indexPath);
@@ -93,7 +97,9 @@ bool BigFile::needDecode(const std::string& fullPath) {
     return !_decodeTable[fullPath.substr(_root.size())].is_null();
 }
 
-void BigFile::rc4_crypt(unsigned char* bytes, long length) { bigFileCipher(_key, bytes, length); }
+void BigFile::rc4_crypt(unsigned char* bytes, long length) {
+    bigFileCipher(_key, bytes, length);
+}
 
 unsigned char* BigFile::getDataFromCache(const std::string& path, long* size) {
     if (!_cacheOn) return nullptr;

@@ -26,9 +26,13 @@ FenxFrameActionSprite* FenxFrameActionSprite::create() {
     return sprite;
 }
 
-bool FenxFrameActionSprite::init() { return Sprite::init(); }
+bool FenxFrameActionSprite::init() {
+    return Sprite::init();
+}
 
-void FenxFrameActionSprite::setFrameNamePrefix(const std::string& prefix) { frameNamePrefix = prefix; }
+void FenxFrameActionSprite::setFrameNamePrefix(const std::string& prefix) {
+    frameNamePrefix = prefix;
+}
 
 void FenxFrameActionSprite::setFrameIndex(int index) {
     frameIndex = index;

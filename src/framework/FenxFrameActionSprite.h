@@ -41,8 +41,8 @@ public:
     engine::Node* createNode(engine::Node* parent, engine::SceneReader* reader) override;
     void handleStringProperty(engine::Node* node, engine::Node* parent, const std::string& name,
                               const std::string& value, engine::SceneReader* reader) override;
-    void handleByteProperty(engine::Node* node, engine::Node* parent, const std::string& name, unsigned char value,
-                            engine::SceneReader* reader) override;
+    void handleByteProperty(engine::Node* node, engine::Node* parent, const std::string& name,
+                            unsigned char value, engine::SceneReader* reader) override;
 
 protected:
     FenxFrameActionSpriteLoader() = default;

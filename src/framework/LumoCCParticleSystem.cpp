@@ -1,6 +1,7 @@
 #include "framework/LumoCCParticleSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,14 +11,11 @@
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/EngineConfig.h"
-#include "engine/codec/Base64.h"
-#include "engine/codec/ZipUtils.h"
 #include "engine/particle/ParticleBatchNode.h"
 #include "engine/particle/ParticleRandom.h"
+#include "engine/particle/ParticleSupport.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/Image.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
 
 using engine::BlendFunc;
 using engine::Color4F;
@@ -27,31 +25,9 @@ using engine::Vec2;
 
 namespace {
 
-// Largest picture a property list may carry inline, inflated.
-constexpr std::size_t kMaxInlineImageBytes = 16u * 1024u * 1024u;
-
-template <typename T>
-bool sizeArray(std::vector<T>& v, int32_t count) {
-    try {
-        v.assign(static_cast<size_t>(count), T());
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-const engine::Value& valueOf(const engine::ValueMap& dict, const char* key) {
-    auto it = dict.find(key);
-    return it == dict.end() ? engine::Value::Null : it->second;
-}
-
-float readFloat(const engine::ValueMap& dict, const char* key) {
-    return valueOf(dict, key).asFloat();
-}
-
-int readInt(const engine::ValueMap& dict, const char* key) {
-    return valueOf(dict, key).asInt();
-}
+using engine::readPlistColor;
+using engine::readPlistFloat;
+using engine::readPlistInt;
 
 Color4F scaledRGB(const Color4F& c, float factor) {
     return Color4F(c.r * factor, c.g * factor, c.b * factor, c.a);
@@ -65,23 +41,23 @@ int toInt(float value) {
     return static_cast<int>(value);
 }
 
+// Every float array of the particle data.
+std::array<std::vector<float>*, 26> floatArrays(LumoParticleData& d) {
+    return {&d.posx,        &d.posy,        &d.startPosX,   &d.startPosY,       &d.emitRotation,
+            &d.colorR,      &d.colorG,      &d.colorB,      &d.colorA,          &d.deltaColorR,
+            &d.deltaColorG, &d.deltaColorB, &d.deltaColorA, &d.size,            &d.deltaSize,
+            &d.rotation,    &d.deltaRotation, &d.timeToLive, &d.dirX,           &d.dirY,
+            &d.radialAccel, &d.tangentialAccel, &d.angle,   &d.degreesPerSecond, &d.radius,
+            &d.deltaRadius};
+}
+
 }  // namespace
 
 // --- LumoParticleData --------------------------------------------------------------------------
 bool LumoParticleData::init(int32_t count) {
     release();
     if (count < 0) return false;
-    bool ok = true;
-    for (auto* v :
-         {&posx,        &posy,       &startPosX,   &startPosY,       &emitRotation,  &colorR,
-          &colorG,      &colorB,     &colorA,      &deltaColorR,     &deltaColorG,   &deltaColorB,
-          &deltaColorA, &size,       &deltaSize,   &rotation,        &deltaRotation, &timeToLive,
-          &dirX,        &dirY,       &radialAccel, &tangentialAccel, &angle,         &degreesPerSecond,
-          &radius,      &deltaRadius}) {
-        ok = ok && sizeArray(*v, count);
-    }
-    ok = ok && sizeArray(atlasIndex, count);
-    if (!ok) {
+    if (!engine::sizeParticleArrays(floatArrays(*this), count) || !engine::sizeParticleArray(atlasIndex, count)) {
         release();
         return false;
     }
@@ -90,27 +66,13 @@ bool LumoParticleData::init(int32_t count) {
 }
 
 void LumoParticleData::release() {
-    for (auto* v :
-         {&posx,        &posy,       &startPosX,   &startPosY,       &emitRotation,  &colorR,
-          &colorG,      &colorB,     &colorA,      &deltaColorR,     &deltaColorG,   &deltaColorB,
-          &deltaColorA, &size,       &deltaSize,   &rotation,        &deltaRotation, &timeToLive,
-          &dirX,        &dirY,       &radialAccel, &tangentialAccel, &angle,         &degreesPerSecond,
-          &radius,      &deltaRadius}) {
-        std::vector<float>().swap(*v);
-    }
+    engine::releaseParticleArrays(floatArrays(*this));
     std::vector<int32_t>().swap(atlasIndex);
     capacity = 0;
 }
 
 void LumoParticleData::copyParticle(int to, int from) {
-    for (auto* v :
-         {&posx,        &posy,       &startPosX,   &startPosY,       &emitRotation,  &colorR,
-          &colorG,      &colorB,     &colorA,      &deltaColorR,     &deltaColorG,   &deltaColorB,
-          &deltaColorA, &size,       &deltaSize,   &rotation,        &deltaRotation, &timeToLive,
-          &dirX,        &dirY,       &radialAccel, &tangentialAccel, &angle,         &degreesPerSecond,
-          &radius,      &deltaRadius}) {
-        (*v)[to] = (*v)[from];
-    }
+    engine::copyParticleEntries(floatArrays(*this), to, from);
     atlasIndex[to] = atlasIndex[from];
 }
 
@@ -182,84 +144,68 @@ bool LumoCCParticleSystem::initWithDictionary(const engine::ValueMap& dictionary
 }
 
 bool LumoCCParticleSystem::initWithDictionary(const engine::ValueMap& dict, const std::string& dirname) {
-    if (!initWithTotalParticles(readInt(dict, "maxParticles"))) return false;
+    if (!initWithTotalParticles(readPlistInt(dict, "maxParticles"))) return false;
 
-    _configName = valueOf(dict, "configName").asString();
+    _configName = engine::readPlistString(dict, "configName");
     const bool named = !_configName.empty();
-    _angle = readFloat(dict, "angle");
-    _angleVar = readFloat(dict, "angleVariance");
-    _duration = readFloat(dict, "duration");
-    _blendFunc.src = static_cast<unsigned int>(named ? toInt(readFloat(dict, "blendFuncSource"))
-                                                     : readInt(dict, "blendFuncSource"));
-    _blendFunc.dst = static_cast<unsigned int>(readInt(dict, "blendFuncDestination"));
-    _startColor = Color4F(readFloat(dict, "startColorRed"), readFloat(dict, "startColorGreen"),
-                          readFloat(dict, "startColorBlue"), readFloat(dict, "startColorAlpha"));
-    _startColorVar =
-        Color4F(readFloat(dict, "startColorVarianceRed"), readFloat(dict, "startColorVarianceGreen"),
-                readFloat(dict, "startColorVarianceBlue"), readFloat(dict, "startColorVarianceAlpha"));
-    _endColor = Color4F(readFloat(dict, "finishColorRed"), readFloat(dict, "finishColorGreen"),
-                        readFloat(dict, "finishColorBlue"), readFloat(dict, "finishColorAlpha"));
-    _endColorVar =
-        Color4F(readFloat(dict, "finishColorVarianceRed"), readFloat(dict, "finishColorVarianceGreen"),
-                readFloat(dict, "finishColorVarianceBlue"), readFloat(dict, "finishColorVarianceAlpha"));
-    _startSize = readFloat(dict, "startParticleSize");
-    _startSizeVar = readFloat(dict, "startParticleSizeVariance");
-    _endSize = readFloat(dict, "finishParticleSize");
-    _endSizeVar = readFloat(dict, "finishParticleSizeVariance");
-    setPosition(readFloat(dict, "sourcePositionx"), readFloat(dict, "sourcePositiony"));
-    _posVar = Vec2(readFloat(dict, "sourcePositionVariancex"), readFloat(dict, "sourcePositionVariancey"));
-    _startSpin = readFloat(dict, "rotationStart");
-    _startSpinVar = readFloat(dict, "rotationStartVariance");
-    _endSpin = readFloat(dict, "rotationEnd");
-    _endSpinVar = readFloat(dict, "rotationEndVariance");
+    _angle = readPlistFloat(dict, "angle");
+    _angleVar = readPlistFloat(dict, "angleVariance");
+    _duration = readPlistFloat(dict, "duration");
+    _blendFunc.src = static_cast<unsigned int>(named ? toInt(readPlistFloat(dict, "blendFuncSource"))
+                                                     : readPlistInt(dict, "blendFuncSource"));
+    _blendFunc.dst = static_cast<unsigned int>(readPlistInt(dict, "blendFuncDestination"));
+    _startColor = readPlistColor(dict, "startColor");
+    _startColorVar = readPlistColor(dict, "startColorVariance");
+    _endColor = readPlistColor(dict, "finishColor");
+    _endColorVar = readPlistColor(dict, "finishColorVariance");
+    _startSize = readPlistFloat(dict, "startParticleSize");
+    _startSizeVar = readPlistFloat(dict, "startParticleSizeVariance");
+    _endSize = readPlistFloat(dict, "finishParticleSize");
+    _endSizeVar = readPlistFloat(dict, "finishParticleSizeVariance");
+    setPosition(readPlistFloat(dict, "sourcePositionx"), readPlistFloat(dict, "sourcePositiony"));
+    _posVar = Vec2(readPlistFloat(dict, "sourcePositionVariancex"), readPlistFloat(dict, "sourcePositionVariancey"));
+    _startSpin = readPlistFloat(dict, "rotationStart");
+    _startSpinVar = readPlistFloat(dict, "rotationStartVariance");
+    _endSpin = readPlistFloat(dict, "rotationEnd");
+    _endSpinVar = readPlistFloat(dict, "rotationEndVariance");
 
-    _emitterMode = readInt(dict, "emitterType");
+    _emitterMode = readPlistInt(dict, "emitterType");
     if (_emitterMode == MODE_GRAVITY) {
-        _gravity = Vec2(readFloat(dict, "gravityx"), readFloat(dict, "gravityy"));
-        _speed = readFloat(dict, "speed");
-        _speedVar = readFloat(dict, "speedVariance");
-        _radialAccel = readFloat(dict, "radialAcceleration");
-        _radialAccelVar = readFloat(dict, "radialAccelVariance");
-        _tangentialAccel = readFloat(dict, "tangentialAcceleration");
-        _tangentialAccelVar = readFloat(dict, "tangentialAccelVariance");
-        _rotationIsDir = valueOf(dict, "rotationIsDir").asBool();
+        _gravity = Vec2(readPlistFloat(dict, "gravityx"), readPlistFloat(dict, "gravityy"));
+        _speed = readPlistFloat(dict, "speed");
+        _speedVar = readPlistFloat(dict, "speedVariance");
+        _radialAccel = readPlistFloat(dict, "radialAcceleration");
+        _radialAccelVar = readPlistFloat(dict, "radialAccelVariance");
+        _tangentialAccel = readPlistFloat(dict, "tangentialAcceleration");
+        _tangentialAccelVar = readPlistFloat(dict, "tangentialAccelVariance");
+        _rotationIsDir = engine::readPlistBool(dict, "rotationIsDir");
     } else if (_emitterMode == MODE_RADIUS) {
-        _startRadius = named ? static_cast<float>(readInt(dict, "maxRadius")) : readFloat(dict, "maxRadius");
-        _startRadiusVar = readFloat(dict, "maxRadiusVariance");
-        _endRadius = named ? static_cast<float>(readInt(dict, "minRadius")) : readFloat(dict, "minRadius");
-        _endRadiusVar = readFloat(dict, "minRadiusVariance");
+        _startRadius = named ? static_cast<float>(readPlistInt(dict, "maxRadius")) : readPlistFloat(dict, "maxRadius");
+        _startRadiusVar = readPlistFloat(dict, "maxRadiusVariance");
+        _endRadius = named ? static_cast<float>(readPlistInt(dict, "minRadius")) : readPlistFloat(dict, "minRadius");
+        _endRadiusVar = readPlistFloat(dict, "minRadiusVariance");
         _rotatePerSecond =
-            named ? static_cast<float>(readInt(dict, "rotatePerSecond")) : readFloat(dict, "rotatePerSecond");
-        _rotatePerSecondVar = readFloat(dict, "rotatePerSecondVariance");
+            named ? static_cast<float>(readPlistInt(dict, "rotatePerSecond")) : readPlistFloat(dict, "rotatePerSecond");
+        _rotatePerSecondVar = readPlistFloat(dict, "rotatePerSecondVariance");
     } else {
         return false;
     }
 
-    _life = readFloat(dict, "particleLifespan");
-    _lifeVar = readFloat(dict, "particleLifespanVariance");
+    _life = readPlistFloat(dict, "particleLifespan");
+    _lifeVar = readPlistFloat(dict, "particleLifespanVariance");
     // A life of 0 or less would give an endless rate: such a list emits nothing.
     _emissionRate = _life > 0.f ? _totalParticles / _life : 0.f;
 
     if (!_batchNode) {
         _opacityModifyRGB = false;
-        std::string textureName = valueOf(dict, "textureFileName").asString();
-        const size_t slash = textureName.rfind('/');
-        if (slash != std::string::npos) {
-            const std::string folder = textureName.substr(0, slash + 1);
-            if (!dirname.empty() && dirname != folder) textureName = dirname + textureName.substr(slash + 1);
-        } else if (!dirname.empty() && !textureName.empty()) {
-            textureName = dirname + textureName;
-        }
+        const std::string textureName =
+            engine::resolveParticleTextureName(engine::readPlistString(dict, "textureFileName"), dirname);
 
         bool textured = false;
         if (!textureName.empty()) {
             engine::SpriteFrame* frame =
                 engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(textureName);
-            engine::FileUtils* files = engine::FileUtils::getInstance();
-            const bool notify = files->isPopupNotify();
-            files->setPopupNotify(false);
-            engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(textureName);
-            files->setPopupNotify(notify);
+            engine::Texture2D* texture = engine::addParticleTextureQuietly(textureName);
             if (frame) {
                 setTextureWithRect(frame->getTexture(), frame->getRect(), frame->isRotated(),
                                    frame->getOffset(), frame->getOriginalSize());
@@ -270,35 +216,13 @@ bool LumoCCParticleSystem::initWithDictionary(const engine::ValueMap& dict, cons
             }
         }
         if (!textured && dict.count("textureImageData")) {
-            std::string deflated, pixels;
-            if (!engine::base64Decode(valueOf(dict, "textureImageData").asString(), deflated) ||
-                deflated.empty())
-                return false;
-            if (!engine::ZipUtils::inflateMemory(deflated, pixels, kMaxInlineImageBytes)) return false;
-            auto* image = new (std::nothrow) engine::Image();
-            if (!image) return false;
-            engine::Texture2D* texture = nullptr;
-            const std::string key = _plistFile + textureName;
-            if (image->initWithImageData(reinterpret_cast<const unsigned char*>(pixels.data()),
-                                         pixels.size())) {
-                if (!key.empty()) {
-                    texture = engine::TextureCache::getInstance()->addImage(image, key);
-                    if (texture) texture->retain();
-                } else {
-                    // A list given in code, without a file or texture name: nothing to cache it under.
-                    texture = new (std::nothrow) engine::Texture2D();
-                    if (texture && !texture->initWithImage(image)) {
-                        texture->release();
-                        texture = nullptr;
-                    }
-                }
-            }
-            image->release();
+            engine::Texture2D* texture = engine::createInlineParticleTexture(
+                engine::readPlistString(dict, "textureImageData"), _plistFile + textureName);
             if (!texture) return false;
             setTexture(texture);
             texture->release();
         }
-        _yCoordFlipped = dict.count("yCoordFlipped") ? readInt(dict, "yCoordFlipped") : 1;
+        _yCoordFlipped = dict.count("yCoordFlipped") ? readPlistInt(dict, "yCoordFlipped") : 1;
     }
     return true;
 }
@@ -330,23 +254,8 @@ void LumoCCParticleSystem::addParticles(int count) {
         d.posx[i] = _posVar.x * rng.next();
         d.posy[i] = _posVar.y * rng.next();
     }
-    for (int i = start; i < end; ++i) {
-        const float life = d.timeToLive[i];
-        const float inv = life > 0.f ? 1.f / life : 0.f;
-        const float r = engine::clampf(rng.vary(_startColor.r, _startColorVar.r), 0.f, 1.f);
-        const float g = engine::clampf(rng.vary(_startColor.g, _startColorVar.g), 0.f, 1.f);
-        const float b = engine::clampf(rng.vary(_startColor.b, _startColorVar.b), 0.f, 1.f);
-        const float a = engine::clampf(rng.vary(_startColor.a, _startColorVar.a), 0.f, 1.f);
-        const float er = engine::clampf(rng.vary(_endColor.r, _endColorVar.r), 0.f, 1.f);
-        const float eg = engine::clampf(rng.vary(_endColor.g, _endColorVar.g), 0.f, 1.f);
-        const float eb = engine::clampf(rng.vary(_endColor.b, _endColorVar.b), 0.f, 1.f);
-        const float ea = engine::clampf(rng.vary(_endColor.a, _endColorVar.a), 0.f, 1.f);
-        d.colorR[i] = r, d.colorG[i] = g, d.colorB[i] = b, d.colorA[i] = a;
-        d.deltaColorR[i] = (er - r) * inv;
-        d.deltaColorG[i] = (eg - g) * inv;
-        d.deltaColorB[i] = (eb - b) * inv;
-        d.deltaColorA[i] = (ea - a) * inv;
-    }
+    for (int i = start; i < end; ++i)
+        engine::emitParticleColor(d, i, rng, _startColor, _startColorVar, _endColor, _endColorVar);
     for (int i = start; i < end; ++i) {
         const float life = d.timeToLive[i];
         d.size[i] = std::max(0.f, rng.vary(_startSize, _startSizeVar));
@@ -384,11 +293,10 @@ void LumoCCParticleSystem::addParticles(int count) {
         for (int i = start; i < end; ++i)
             d.tangentialAccel[i] = rng.vary(_tangentialAccel, _tangentialAccelVar);
         for (int i = start; i < end; ++i) {
-            const float a = rng.vary(_angle, _angleVar) * 0.017453292f;
-            const float s = rng.vary(_speed, _speedVar);
-            d.dirX[i] = std::cos(a) * s;
-            d.dirY[i] = std::sin(a) * s;
-            if (_rotationIsDir) d.rotation[i] = -std::atan2(d.dirY[i], d.dirX[i]) * 57.29578f;
+            const Vec2 v = engine::drawParticleVelocity(rng, _angle, _angleVar, _speed, _speedVar);
+            d.dirX[i] = v.x;
+            d.dirY[i] = v.y;
+            if (_rotationIsDir) d.rotation[i] = engine::particleRotationAlong(v);
         }
     } else {
         for (int i = start; i < end; ++i) {
@@ -435,10 +343,7 @@ const std::vector<LumoCCParticleSystem*>& LumoCCParticleSystem::getAllLumoCCPart
 }
 
 int LumoCCParticleSystem::emissionCap() const {
-    const double cap = static_cast<double>(_totalParticles) * s_totalParticleCountFactor;
-    if (!(cap > 0.0)) return 0;
-    if (cap >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(cap);
+    return engine::particleEmissionCap(_totalParticles, s_totalParticleCountFactor);
 }
 
 // --- per-frame update --------------------------------------------------------------------------
@@ -451,12 +356,7 @@ void LumoCCParticleSystem::update(float dt) {
             _emitCounter += dt;
             if (_emitCounter < 0.f) _emitCounter = 0.f;
         }
-        const int room = cap - _particleCount;
-        int n = room;
-        if (room > 0) {
-            const float wanted = _emissionRate * _emitCounter;
-            if (wanted < static_cast<float>(room)) n = wanted > 0.f ? static_cast<int>(wanted) : 0;
-        }
+        const int n = engine::particleEmissionCount(_emissionRate, _emitCounter, cap - _particleCount);
         addParticles(n);
         if (n != 0 && std::isfinite(_emissionRate)) _emitCounter -= n / _emissionRate;
         _elapsed += dt;
@@ -492,14 +392,7 @@ void LumoCCParticleSystem::update(float dt) {
             d.posy[i] = -std::sin(d.angle[i]) * d.radius[i] * flip;
         }
     }
-    for (int i = 0; i < _particleCount; ++i) {
-        d.colorR[i] += d.deltaColorR[i] * dt;
-        d.colorG[i] += d.deltaColorG[i] * dt;
-        d.colorB[i] += d.deltaColorB[i] * dt;
-        d.colorA[i] += d.deltaColorA[i] * dt;
-        d.size[i] = std::max(0.f, d.size[i] + d.deltaSize[i] * dt);
-        d.rotation[i] += d.deltaRotation[i] * dt;
-    }
+    engine::stepParticleLooks(d, _particleCount, dt);
 
     updateParticleQuads();
     if (_visible && !_batchNode) postStep();
@@ -622,14 +515,7 @@ void LumoCCParticleSystem::setBlendFunc(const BlendFunc& blendFunc) {
 }
 
 void LumoCCParticleSystem::updateBlendFunc() {
-    if (!_texture) return;
-    _opacityModifyRGB = false;
-    if (_blendFunc == BlendFunc::ALPHA_PREMULTIPLIED) {
-        if (_texture->hasPremultipliedAlpha())
-            _opacityModifyRGB = true;
-        else
-            _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    }
+    engine::adaptParticleBlendToTexture(_texture, _blendFunc, _opacityModifyRGB);
 }
 
 bool LumoCCParticleSystem::isBlendAdditive() const {
@@ -637,12 +523,7 @@ bool LumoCCParticleSystem::isBlendAdditive() const {
 }
 
 void LumoCCParticleSystem::setBlendAdditive(bool value) {
-    if (value)
-        _blendFunc = BlendFunc::ADDITIVE;
-    else if (!_texture || _texture->hasPremultipliedAlpha())
-        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    else
-        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    _blendFunc = engine::particleBlendFunc(value, _texture);
 }
 
 void LumoCCParticleSystem::setBatchNode(engine::ParticleBatchNode* batchNode) {

@@ -4,15 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/2d/NodeDrawCommand.h"
-#include "engine/2d/QuadTypes.h"
 #include "engine/reader/NodeLoader.h"
-#include "engine/renderer/GLConstants.h"
 #include "framework/LumoCCParticleSystem.h"
 #include "framework/LumoParticleFrame.h"
+#include "framework/LumoParticleQuadRenderer.h"
 
 namespace engine {
-class EventListenerCustom;
 class SpriteFrame;
 }  // namespace engine
 
@@ -21,7 +18,7 @@ class SpriteFrame;
 // position type the particles' offsets are turned back by the emitter's world rotation gained
 // since each particle's emission, so that emitted particles keep their world direction when the
 // emitter or an ancestor turns. Scene files create it for the class name "LumoParticleSystem".
-class LumoCCParticleSystemQuad : public LumoCCParticleSystem {
+class LumoCCParticleSystemQuad : public LumoParticleQuadRenderer<LumoCCParticleSystem> {
 public:
     // Most particles one system draws (its quads are addressed with 16-bit indices); larger
     // totals are cut to it.
@@ -47,35 +44,13 @@ public:
     // Grows the arrays when needed, recomputes the emission rate as total / life unless
     // EngineConfig::isCCBParticleUseEmitrate is on, then resets.
     void setTotalParticles(int totalParticles) override;
-    void setBatchNode(engine::ParticleBatchNode* batchNode) override;
 
     void updateParticleQuads() override;
-    void postStep() override;
-    void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
-
-    const std::vector<engine::V3F_C4B_T2F_Quad>& getQuads() const { return _quads; }
-    const std::vector<uint16_t>& getIndices() const { return _indices; }
-    const std::vector<engine::V3F_C4B_T2F_Quad>& getVertexBuffer() const { return _vertexBuffer; }
 
 protected:
     LumoCCParticleSystemQuad();
     ~LumoCCParticleSystemQuad() override;
 
-    bool allocMemory(int count);
-    void releaseMemory();
-    void initIndices();
-    void setupVBOandVAO();
-    void deleteGLObjects();
-    void listenRendererRecreated();
-    engine::V3F_C4B_T2F_Quad* targetQuads(size_t* count);
-
-    std::vector<engine::V3F_C4B_T2F_Quad> _quads;
-    std::vector<uint16_t> _indices;
-    std::vector<engine::V3F_C4B_T2F_Quad> _vertexBuffer;
-    engine::GLuint _vao = 0;
-    engine::GLuint _buffersVBO[2] = {0, 0};
-    engine::NodeDrawCommand _quadCommand{engine::RenderCommand::Type::QUAD};
-    engine::EventListenerCustom* _rendererRecreatedListener = nullptr;
     LumoParticlePicture _picture;  // all zero until a texture is set
 };
 

@@ -1,12 +1,14 @@
 #include "framework/LumoParticleSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "engine/base/EngineConfig.h"
 #include "engine/particle/ParticleRandom.h"
+#include "engine/particle/ParticleSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "json11/json11.hpp"
 
@@ -14,16 +16,6 @@ using engine::EngineConfig;
 using engine::ParticleRandom;
 
 namespace {
-
-template <typename T>
-bool sizeArray(std::vector<T>& v, int32_t count) {
-    try {
-        v.assign(static_cast<size_t>(count), T());
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
 
 float number(const json11::Json& doc, const char* key) {
     return static_cast<float>(doc[key].number_value());
@@ -37,20 +29,21 @@ std::vector<float> table(const json11::Json& doc, const char* key) {
     return values;
 }
 
+// Every float array of the expansion.
+std::array<std::vector<float>*, 15> floatArrays(LumoParticleDataExpansion& e) {
+    return {&e.alphaStart, &e.alphaDelta,  &e.width,           &e.widthStart,  &e.widthDelta,
+            &e.height,     &e.heightStart, &e.heightDelta,     &e.spinStart,   &e.spinDelta,
+            &e.lifePercentRate, &e.lifePercent, &e.z,          &e.zSpeed,      &e.lifeStart};
+}
+
 }  // namespace
 
 // --- LumoParticleDataExpansion -----------------------------------------------------------------
 bool LumoParticleDataExpansion::init(int32_t count) {
     release();
     if (count < 0) return false;
-    bool ok = true;
-    for (auto* v :
-         {&alphaStart, &alphaDelta, &width, &widthStart, &widthDelta, &height, &heightStart, &heightDelta,
-          &spinStart, &spinDelta, &lifePercentRate, &lifePercent, &z, &zSpeed, &lifeStart}) {
-        ok = ok && sizeArray(*v, count);
-    }
-    ok = ok && sizeArray(frameIndex, count) && sizeArray(frameStart, count);
-    if (!ok) {
+    if (!engine::sizeParticleArrays(floatArrays(*this), count) || !engine::sizeParticleArray(frameIndex, count) ||
+        !engine::sizeParticleArray(frameStart, count)) {
         release();
         return false;
     }
@@ -59,22 +52,14 @@ bool LumoParticleDataExpansion::init(int32_t count) {
 }
 
 void LumoParticleDataExpansion::release() {
-    for (auto* v :
-         {&alphaStart, &alphaDelta, &width, &widthStart, &widthDelta, &height, &heightStart, &heightDelta,
-          &spinStart, &spinDelta, &lifePercentRate, &lifePercent, &z, &zSpeed, &lifeStart}) {
-        std::vector<float>().swap(*v);
-    }
+    engine::releaseParticleArrays(floatArrays(*this));
     std::vector<int32_t>().swap(frameIndex);
     std::vector<int32_t>().swap(frameStart);
     capacity = 0;
 }
 
 void LumoParticleDataExpansion::copyParticle(int to, int from) {
-    for (auto* v :
-         {&alphaStart, &alphaDelta, &width, &widthStart, &widthDelta, &height, &heightStart, &heightDelta,
-          &spinStart, &spinDelta, &lifePercentRate, &lifePercent, &z, &zSpeed, &lifeStart}) {
-        (*v)[to] = (*v)[from];
-    }
+    engine::copyParticleEntries(floatArrays(*this), to, from);
     frameIndex[to] = frameIndex[from];
     frameStart[to] = frameStart[from];
 }
@@ -259,23 +244,10 @@ void LumoParticleSystem::addParticles(int count) {
         e.zSpeed[i] = maxSpeendZOffset * rng.next();
     }
     for (int i = start; i < end; ++i) {
-        const float r = engine::clampf(rng.vary(_startColor.r, _startColorVar.r), 0.f, 1.f);
-        const float g = engine::clampf(rng.vary(_startColor.g, _startColorVar.g), 0.f, 1.f);
-        const float b = engine::clampf(rng.vary(_startColor.b, _startColorVar.b), 0.f, 1.f);
-        const float a = engine::clampf(rng.vary(_startColor.a, _startColorVar.a), 0.f, 1.f);
-        const float er = engine::clampf(rng.vary(_endColor.r, _endColorVar.r), 0.f, 1.f);
-        const float eg = engine::clampf(rng.vary(_endColor.g, _endColorVar.g), 0.f, 1.f);
-        const float eb = engine::clampf(rng.vary(_endColor.b, _endColorVar.b), 0.f, 1.f);
-        const float ea = engine::clampf(rng.vary(_endColor.a, _endColorVar.a), 0.f, 1.f);
-        d.colorR[i] = r, d.colorG[i] = g, d.colorB[i] = b, d.colorA[i] = a;
-        e.alphaStart[i] = a;
-        e.alphaDelta[i] = ea - a;
-        const float life = d.timeToLive[i];
-        const float inv = life > 0.f ? 1.f / life : 0.f;
-        d.deltaColorR[i] = (er - r) * inv;
-        d.deltaColorG[i] = (eg - g) * inv;
-        d.deltaColorB[i] = (eb - b) * inv;
-        d.deltaColorA[i] = (ea - a) * inv;
+        const engine::Color4F endColor =
+            engine::emitParticleColor(d, i, rng, _startColor, _startColorVar, _endColor, _endColorVar);
+        e.alphaStart[i] = d.colorA[i];
+        e.alphaDelta[i] = endColor.a - d.colorA[i];
     }
     for (int i = start; i < end; ++i) {
         e.width[i] = e.widthStart[i] =
@@ -310,21 +282,14 @@ void LumoParticleSystem::addParticles(int count) {
         e.spinDelta[i] =
             _endSpin == -1.f ? _endSpinVar * rng.next() : rng.vary(_endSpin, _endSpinVar) - rotation;
     }
-    const engine::Vec2 origin = currentEmissionPoint();
-    for (int i = start; i < end; ++i) {
-        d.startPosX[i] = origin.x;
-        d.startPosY[i] = origin.y;
-    }
+    emitStartPositions(start, end);
     if (_emitterMode == Mode::GRAVITY) {
-        for (int i = start; i < end; ++i)
-            d.modeA.radialAccel[i] = rng.vary(_modeA.radialAccel, _modeA.radialAccelVar);
-        for (int i = start; i < end; ++i)
-            d.modeA.tangentialAccel[i] = rng.vary(_modeA.tangentialAccel, _modeA.tangentialAccelVar);
+        emitAccelerations(rng, start, end);
         for (int i = start; i < end; ++i) {
-            const float a = rng.vary(_angle, _angleVar) * 0.017453292f;
-            const float s = rng.vary(_modeA.speed, _modeA.speedVar);
-            d.modeA.dirX[i] = std::cos(a) * s;
-            d.modeA.dirY[i] = std::sin(a) * s;
+            const engine::Vec2 v =
+                engine::drawParticleVelocity(rng, _angle, _angleVar, _modeA.speed, _modeA.speedVar);
+            d.modeA.dirX[i] = v.x;
+            d.modeA.dirY[i] = v.y;
             if (_modeA.rotationIsDir) {
                 const float rotation = rng.vary(_startSpin, _startSpinVar) -
                                        std::atan2(d.modeA.dirY[i], d.modeA.dirX[i]) * 57.29578f;

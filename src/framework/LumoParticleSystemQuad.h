@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/2d/NodeDrawCommand.h"
-#include "engine/2d/QuadTypes.h"
 #include "engine/renderer/GLConstants.h"
 #include "framework/LumoParticleFrame.h"
+#include "framework/LumoParticleQuadRenderer.h"
 #include "framework/LumoParticleSystem.h"
 
 namespace engine {
-class EventListenerCustom;
 class SpriteFrame;
 }  // namespace engine
 
@@ -23,7 +21,7 @@ class SpriteFrame;
 // Frames are sprite frames of one texture (the first one given); up to MAX_FRAMES are kept and
 // further ones are ignored. A trimmed frame covers, inside the particle's box, the part it
 // covered in its untrimmed picture (its corner factors).
-class LumoParticleSystemQuad : public LumoParticleSystem {
+class LumoParticleSystemQuad : public LumoParticleQuadRenderer<LumoParticleSystem> {
 public:
     static constexpr int MAX_FRAMES = 100;
 
@@ -55,17 +53,10 @@ public:
     void setTexture(engine::Texture2D* texture) override;
 
     void setTotalParticles(int totalParticles) override;
-    void setBatchNode(engine::ParticleBatchNode* batchNode) override;
 
     void updateParticleQuads() override;
-    // Uploads the quads of the particle total into the vertex buffer.
-    void postStep() override;
-    void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
     const FrameRecord& getFrameRecord(int index) const { return _frames[static_cast<size_t>(index)]; }
-    const std::vector<engine::V3F_C4B_T2F_Quad>& getQuads() const { return _quads; }
-    const std::vector<uint16_t>& getIndices() const { return _indices; }
-    const std::vector<engine::V3F_C4B_T2F_Quad>& getVertexBuffer() const { return _vertexBuffer; }
     // GL names of the vertex array object and the two buffers (0 while batched).
     engine::GLuint getVAOName() const { return _vao; }
     engine::GLuint getVertexBufferName() const { return _buffersVBO[0]; }
@@ -77,20 +68,5 @@ protected:
     LumoParticleSystemQuad();
     ~LumoParticleSystemQuad() override;
 
-    bool allocMemory(int count);
-    void releaseMemory();
-    void initIndices();
-    void setupVBOandVAO();
-    void deleteGLObjects();
-    void listenRendererRecreated();
-    engine::V3F_C4B_T2F_Quad* targetQuads(size_t* count);
-
-    std::vector<engine::V3F_C4B_T2F_Quad> _quads;
-    std::vector<uint16_t> _indices;
-    std::vector<engine::V3F_C4B_T2F_Quad> _vertexBuffer;
-    engine::GLuint _vao = 0;
-    engine::GLuint _buffersVBO[2] = {0, 0};
-    engine::NodeDrawCommand _quadCommand{engine::RenderCommand::Type::QUAD};
-    engine::EventListenerCustom* _rendererRecreatedListener = nullptr;
     std::array<FrameRecord, MAX_FRAMES> _frames{};
 };

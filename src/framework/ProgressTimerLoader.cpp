@@ -12,18 +12,22 @@ ProgressTimerLoader* ProgressTimerLoader::create() {
     return loader;
 }
 
-Node* ProgressTimerLoader::createNode(Node*, SceneReader*) { return ProgressTimer::create(Sprite::create()); }
+Node* ProgressTimerLoader::createNode(Node*, SceneReader*) {
+    return ProgressTimer::create(Sprite::create());
+}
 
 void ProgressTimerLoader::handleSpriteFrameProperty(Node* node, Node* parent, const std::string& name,
                                                     SpriteFrame* frame, SceneReader* reader) {
-    if (name != "displayFrame") return NodeLoader::handleSpriteFrameProperty(node, parent, name, frame, reader);
+    if (name != "displayFrame")
+        return NodeLoader::handleSpriteFrameProperty(node, parent, name, frame, reader);
     if (frame) static_cast<ProgressTimer*>(node)->setSpriteFrame(frame);
 }
 
 void ProgressTimerLoader::handleIntegerProperty(Node* node, Node* parent, const std::string& name, int value,
                                                 SceneReader* reader) {
     if (name != "barType") return NodeLoader::handleIntegerProperty(node, parent, name, value, reader);
-    static_cast<ProgressTimer*>(node)->setType(value == 1 ? ProgressTimer::Type::BAR : ProgressTimer::Type::RADIAL);
+    static_cast<ProgressTimer*>(node)->setType(value == 1 ? ProgressTimer::Type::BAR
+                                                          : ProgressTimer::Type::RADIAL);
 }
 
 void ProgressTimerLoader::handlePointProperty(Node* node, Node* parent, const std::string& name,

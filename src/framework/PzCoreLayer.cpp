@@ -34,7 +34,8 @@ PzCoreLayer* PzCoreLayer::create() {
 }
 
 PzCoreLayer::~PzCoreLayer() {
-    if (_animationManager && _animationManager->getDelegate() == this) _animationManager->setDelegate(nullptr);
+    if (_animationManager && _animationManager->getDelegate() == this)
+        _animationManager->setDelegate(nullptr);
 }
 
 // --- clicks ------------------------------------------------------------------------------------
@@ -112,7 +113,8 @@ float PzCoreLayer::playAnimation(const std::string& name) {
     return _animationManager->getSequenceDuration(name);
 }
 
-float PzCoreLayer::playAniCallBack(const std::string& name, const std::function<void()>& callback, bool block) {
+float PzCoreLayer::playAniCallBack(const std::string& name, const std::function<void()>& callback,
+                                   bool block) {
     if (!_animationManager || !_animationManager->hasSequence(name)) {
         // Nothing would ever complete: report at once and leave the touches as they are.
         const float duration = getAnimationTime(name);
@@ -152,8 +154,10 @@ void PzCoreLayer::completedAnimationSequenceNamed(const std::string& name) {
     // The entry stays while the callback runs (a new registration of the name is dropped) and
     // goes right after.
     auto callback = it->second;
+    retain();  // the callback may take the layer out of the tree
     if (callback) callback();
     _timelineCallbacks.erase(name);
+    autorelease();
 }
 
 void PzCoreLayer::setUserObject(Ref* userObject) {
@@ -183,9 +187,13 @@ Node* PzCoreLayer::getNode(const std::string& name, bool) {
     return it == _memberNodes.end() ? nullptr : it->second;
 }
 
-Sprite* PzCoreLayer::getSprite(const std::string& name, bool) { return dynamic_cast<Sprite*>(getNode(name)); }
+Sprite* PzCoreLayer::getSprite(const std::string& name, bool) {
+    return dynamic_cast<Sprite*>(getNode(name));
+}
 
-Label* PzCoreLayer::getLabel(const std::string& name, bool) { return dynamic_cast<Label*>(getNode(name)); }
+Label* PzCoreLayer::getLabel(const std::string& name, bool) {
+    return dynamic_cast<Label*>(getNode(name));
+}
 
 ParticleSystemQuad* PzCoreLayer::getParticleSystemQuad(const std::string& name, bool) {
     return dynamic_cast<ParticleSystemQuad*>(getNode(name));
@@ -235,7 +243,9 @@ bool PzCoreLayer::onAssignCCBCustomProperty(Ref* target, const std::string& memb
     return false;
 }
 
-SEL_MenuHandler PzCoreLayer::onResolveCCBCCMenuItemSelector(Ref*, const std::string&) { return nullptr; }
+SEL_MenuHandler PzCoreLayer::onResolveCCBCCMenuItemSelector(Ref*, const std::string&) {
+    return nullptr;
+}
 
 extension::Control::Handler PzCoreLayer::onResolveCCBCCControlSelector(Ref* target,
                                                                        const std::string& selectorName) {
@@ -245,6 +255,8 @@ extension::Control::Handler PzCoreLayer::onResolveCCBCCControlSelector(Ref* targ
     return nullptr;
 }
 
-SEL_CallFuncN PzCoreLayer::onResolveCCBCCCallFuncSelector(Ref*, const std::string&) { return nullptr; }
+SEL_CallFuncN PzCoreLayer::onResolveCCBCCCallFuncSelector(Ref*, const std::string&) {
+    return nullptr;
+}
 
 void PzCoreLayer::onNodeLoaded(Node*, NodeLoader*) {}

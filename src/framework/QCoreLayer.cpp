@@ -29,7 +29,8 @@ QCoreLayer* QCoreLayer::create() {
 }
 
 QCoreLayer::~QCoreLayer() {
-    if (_animationManager && _animationManager->getDelegate() == this) _animationManager->setDelegate(nullptr);
+    if (_animationManager && _animationManager->getDelegate() == this)
+        _animationManager->setDelegate(nullptr);
 }
 
 // --- clicks ------------------------------------------------------------------------------------
@@ -38,7 +39,8 @@ void QCoreLayer::playButtonTimeline(const std::string& name) {
     if (_animationManager && _animationManager->hasSequence(name)) {
         _animationManager->runAnimationsForSequenceNamed(name);
     }
-    if (_linkedLayer && _linkedLayer->_animationManager && _linkedLayer->_animationManager->hasSequence(name)) {
+    if (_linkedLayer && _linkedLayer->_animationManager &&
+        _linkedLayer->_animationManager->hasSequence(name)) {
         _linkedLayer->_animationManager->runAnimationsForSequenceNamed(name);
     }
 }
@@ -109,7 +111,9 @@ void QCoreLayer::OnClickCoreButton(QCoreLayer* /*layer*/, int tag) {
     if (_onCoreClick) _onCoreClick(this, tag);
 }
 
-void QCoreLayer::onLayerDidLoad() { _initUI(); }
+void QCoreLayer::onLayerDidLoad() {
+    _initUI();
+}
 
 void QCoreLayer::_initUI() {}
 
@@ -127,7 +131,9 @@ void QCoreLayer::setPzLableStr(const std::string& name, const std::string& text)
     if (Label* label = getMember<Label>(name)) label->setString(text);
 }
 
-Sprite* QCoreLayer::getSprite(const std::string& name) { return getMember<Sprite>(name); }
+Sprite* QCoreLayer::getSprite(const std::string& name) {
+    return getMember<Sprite>(name);
+}
 
 bool QCoreLayer::onAssignCCBMemberVariable(Ref* target, const std::string& memberVariableName, Node* node) {
     if (target != this || node == this || memberVariableName.empty()) return false;
@@ -138,7 +144,9 @@ bool QCoreLayer::onAssignCCBMemberVariable(Ref* target, const std::string& membe
     return true;
 }
 
-SEL_MenuHandler QCoreLayer::onResolveCCBCCMenuItemSelector(Ref*, const std::string&) { return nullptr; }
+SEL_MenuHandler QCoreLayer::onResolveCCBCCMenuItemSelector(Ref*, const std::string&) {
+    return nullptr;
+}
 
 Control::Handler QCoreLayer::onResolveCCBCCControlSelector(Ref* target, const std::string& selectorName) {
     if (target != this) return nullptr;
@@ -147,7 +155,9 @@ Control::Handler QCoreLayer::onResolveCCBCCControlSelector(Ref* target, const st
     return nullptr;
 }
 
-SEL_CallFuncN QCoreLayer::onResolveCCBCCCallFuncSelector(Ref*, const std::string&) { return nullptr; }
+SEL_CallFuncN QCoreLayer::onResolveCCBCCCallFuncSelector(Ref*, const std::string&) {
+    return nullptr;
+}
 
 void QCoreLayer::onNodeLoaded(Node*, NodeLoader*) {}
 
@@ -238,7 +248,8 @@ void QCoreLayer::onInterrupted(const std::string& name, const std::function<void
 }
 
 void QCoreLayer::watchInterruptions() {
-    const std::string running = _animationManager ? _animationManager->getRunningSequenceName() : std::string();
+    const std::string running =
+        _animationManager ? _animationManager->getRunningSequenceName() : std::string();
     for (auto it = _timelineInterrupts.begin(); it != _timelineInterrupts.end();) {
         if (it->first == running) {
             ++it;

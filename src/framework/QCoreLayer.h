@@ -65,8 +65,8 @@ public:
                                    engine::Node* node) override;
     engine::SEL_MenuHandler onResolveCCBCCMenuItemSelector(engine::Ref* target,
                                                            const std::string& selectorName) override;
-    engine::extension::Control::Handler onResolveCCBCCControlSelector(engine::Ref* target,
-                                                                      const std::string& selectorName) override;
+    engine::extension::Control::Handler onResolveCCBCCControlSelector(
+        engine::Ref* target, const std::string& selectorName) override;
     engine::SEL_CallFuncN onResolveCCBCCCallFuncSelector(engine::Ref* target,
                                                          const std::string& selectorName) override;
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* nodeLoader) override;

@@ -19,8 +19,12 @@ using engine::extension::ControlButton;
 
 namespace {
 
-PzCoreAudio* audio() { return g_snd ? g_snd : PzCoreAudio::instance(); }
-CGString* strings() { return g_str ? g_str : CGString::instance(); }
+PzCoreAudio* audio() {
+    return g_snd ? g_snd : PzCoreAudio::instance();
+}
+CGString* strings() {
+    return g_str ? g_str : CGString::instance();
+}
 
 template <class T>
 T* create(T* layer) {
@@ -38,9 +42,13 @@ void setLabel(QCoreLayer* popup, const char* name, const std::string& text) {
 
 }  // namespace
 
-QGameLayer* QGameLayer::create() { return ::create(new QGameLayer()); }
+QGameLayer* QGameLayer::create() {
+    return ::create(new QGameLayer());
+}
 
-QGameFbLayer* QGameFbLayer::create() { return ::create(new QGameFbLayer()); }
+QGameFbLayer* QGameFbLayer::create() {
+    return ::create(new QGameFbLayer());
+}
 
 void QGameLayer::_ctrlGamePause(bool /*paused*/) {}
 
@@ -70,7 +78,9 @@ void QGameLayer::_updateMusicControlBtnImg() {
     }
 }
 
-void QGameLayer::_playBtnEfx() { audio()->playEFSound(_btnSound, -1); }
+void QGameLayer::_playBtnEfx() {
+    audio()->playEFSound(_btnSound, -1);
+}
 
 void QGameLayer::onEffect(Ref*, EventType) {
     audio()->switchEFSound();
@@ -165,13 +175,14 @@ void QGameLayer::onRateCloseClick2(Ref*, EventType) {
 void QGameLayer::closeRate2(bool sendEvent) {
     QCoreLayer* popup = _rateLayer2;
     if (!popup) return;
-    playAnimationOther(popup, "closeAni",
-                       [this, popup, sendEvent] {
-                           popup->removeFromParent();
-                           if (_rateLayer2 == popup) _rateLayer2 = nullptr;
-                           if (sendEvent) onEvent("rate2close");
-                       },
-                       false);
+    playAnimationOther(
+        popup, "closeAni",
+        [this, popup, sendEvent] {
+            popup->removeFromParent();
+            if (_rateLayer2 == popup) _rateLayer2 = nullptr;
+            if (sendEvent) onEvent("rate2close");
+        },
+        false);
 }
 
 void QGameLayer::onRateGoClick(Ref*, EventType) {
@@ -184,16 +195,18 @@ void QGameLayer::onRateCloseClick(Ref*, EventType) {
     _playBtnEfx();
     QCoreLayer* popup = _rateLayer;
     if (!popup) return;
-    playAnimationOther(popup, "closeAni",
-                       [this, popup] {
-                           popup->removeFromParent();
-                           if (_rateLayer == popup) _rateLayer = nullptr;
-                       },
-                       false);
+    playAnimationOther(
+        popup, "closeAni",
+        [this, popup] {
+            popup->removeFromParent();
+            if (_rateLayer == popup) _rateLayer = nullptr;
+        },
+        false);
 }
 
 Control::Handler QGameLayer::onResolveCCBCCControlSelector(Ref* target, const std::string& selectorName) {
-    if (Control::Handler handler = QCoreLayer::onResolveCCBCCControlSelector(target, selectorName)) return handler;
+    if (Control::Handler handler = QCoreLayer::onResolveCCBCCControlSelector(target, selectorName))
+        return handler;
     if (target != this) return nullptr;
     static const std::map<std::string, Control::Handler> handlers = {
         {"onRate", cccontrol_selector(QGameLayer::onRate)},

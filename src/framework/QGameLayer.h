@@ -34,8 +34,8 @@ public:
     void onRateCloseClick2(engine::Ref* sender, EventType event);
     void onStarClick(engine::Ref* sender, EventType event);
 
-    engine::extension::Control::Handler onResolveCCBCCControlSelector(engine::Ref* target,
-                                                                      const std::string& selectorName) override;
+    engine::extension::Control::Handler onResolveCCBCCControlSelector(
+        engine::Ref* target, const std::string& selectorName) override;
 
     std::string _bgMusic;
     std::string _btnSound;

@@ -10,7 +10,9 @@ const char* const QSchedule::UPDATE_KEY = "callBackMyUpdate";
 
 namespace {
 
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::Scheduler* scheduler() {
+    return engine::Director::getInstance()->getScheduler();
+}
 
 }  // namespace
 

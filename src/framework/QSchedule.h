@@ -40,7 +40,8 @@ public:
 
     // Appends the record unless it is listed already; the first record starts the update.
     void addCallBack(MCallBack* record);
-    MCallBack* addCallBack(const MCallBack::Callback& callback, float interval, bool autoDelete, int repeatCount);
+    MCallBack* addCallBack(const MCallBack::Callback& callback, float interval, bool autoDelete,
+                           int repeatCount);
     // Takes the record out of the list without destroying it.
     void removeCallBack(MCallBack* record);
     // Destroys every listed record and stops the update.

@@ -61,9 +61,13 @@ bool QuibButton::init(engine::Sprite* wrapped, const sQuibBtnCfg& cfg) {
     return true;
 }
 
-engine::Sprite* QuibButton::getSp() { return sprite; }
+engine::Sprite* QuibButton::getSp() {
+    return sprite;
+}
 
-engine::Label* QuibButton::getLabel() { return label; }
+engine::Label* QuibButton::getLabel() {
+    return label;
+}
 
 void QuibButton::call(const std::function<void(QuibButton*)>& callback) {
     if (!callback) return;

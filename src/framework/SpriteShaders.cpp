@@ -87,13 +87,16 @@ GLProgram* buildProgram(int slot, const std::string& fragmentSource) {
 }
 
 GLProgramState* newProgramState(const char* fragmentSource) {
-    GLProgram* program = GLProgram::createWithByteArrays(engine::positionTextureColor_noMVP_vert, fragmentSource);
+    GLProgram* program =
+        GLProgram::createWithByteArrays(engine::positionTextureColor_noMVP_vert, fragmentSource);
     return program ? GLProgramState::getOrCreateWithGLProgram(program) : nullptr;
 }
 
 }  // namespace
 
-GLProgramState* createGreyGLProgramState() { return newProgramState(kGreyFrag); }
+GLProgramState* createGreyGLProgramState() {
+    return newProgramState(kGreyFrag);
+}
 
 GLProgramState* createClipGLProgramState(const std::string& maskName) {
     Sprite* mask = getSpriteU(maskName);
@@ -159,7 +162,8 @@ void updateSplitShadow(Sprite* sprite, const std::string& tileFrame, const Vec2&
     const bool lower = tilePos.y > 3;  // in the lower half: the centre lies above
     const eDir horizontal = right ? DIR_LEFT : DIR_RIGHT;
     const eDir vertical = lower ? DIR_UP : DIR_DOWN;
-    const eDir diagonal = lower ? (right ? DIR_UP_LEFT : DIR_UP_RIGHT) : (right ? DIR_DOWN_LEFT : DIR_DOWN_RIGHT);
+    const eDir diagonal =
+        lower ? (right ? DIR_UP_LEFT : DIR_UP_RIGHT) : (right ? DIR_DOWN_LEFT : DIR_DOWN_RIGHT);
     const bool h = isFilled(tilePos, horizontal);
     const bool v = isFilled(tilePos, vertical);
     const bool g = isFilled(tilePos, diagonal);
@@ -186,8 +190,8 @@ void dealSpriteLinearBurn(Sprite* sprite, const std::string& frameName, float st
     const float textureH = static_cast<float>(frame->getTexture()->getPixelsHigh());
     if (textureW <= 0.f || textureH <= 0.f) return;
     sprite->setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
-    sprite->updateExpandVecWithRect(Vec2(r.origin.x / textureW, r.origin.y / textureH),
-                                    Vec2((r.origin.x + r.size.width) / textureW,
-                                         (r.origin.y + r.size.height) / textureH),
-                                    false, false, strength);
+    sprite->updateExpandVecWithRect(
+        Vec2(r.origin.x / textureW, r.origin.y / textureH),
+        Vec2((r.origin.x + r.size.width) / textureW, (r.origin.y + r.size.height) / textureH), false, false,
+        strength);
 }

@@ -44,6 +44,15 @@ protected:
         nettest::stepFrames(2);  // drains the references handed back to the engine thread
     }
 
+    // Steps frames until every request's callback has run at least once.
+    static bool allAnswered(const std::vector<Outcome>& outcomes) {
+        return stepFramesUntil([&] {
+            for (const auto& o : outcomes)
+                if (o.calls == 0) return false;
+            return true;
+        });
+    }
+
     // Sends one request whose callback fills `outcome`.
     void send(Outcome& outcome, const std::string& url, HttpRequest::Type type = HttpRequest::Type::GET,
               const std::string& body = "", const std::vector<std::string>& headers = {},
@@ -132,11 +141,7 @@ TEST_F(HttpClientTest, MethodsStatusCodesAndRedirectsAreDeliveredOnceOnTheEngine
     for (size_t i = 0; i < cases.size(); ++i) {
         send(outcomes[i], _server.url(cases[i].path), cases[i].type, cases[i].body, cases[i].headers);
     }
-    ASSERT_TRUE(stepFramesUntil([&] {
-        for (const auto& o : outcomes)
-            if (o.calls == 0) return false;
-        return true;
-    }));
+    ASSERT_TRUE(allAnswered(outcomes));
     nettest::stepFrames(5);
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -197,11 +202,7 @@ TEST_F(HttpClientTest, FaultsFailWithAnErrorTextAndLargeBodiesArriveWhole) {
         HttpClient::getInstance()->setMaxResponseSize(cases[i].maxSize);
         send(outcomes[i], cases[i].url);
     }
-    ASSERT_TRUE(stepFramesUntil([&] {
-        for (const auto& o : outcomes)
-            if (o.calls == 0) return false;
-        return true;
-    }));
+    ASSERT_TRUE(allAnswered(outcomes));
     nettest::stepFrames(5);
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -227,11 +228,7 @@ TEST_F(HttpClientTest, RequestsRunConcurrentlyAndEachCallbackRunsOnce) {
     // The server answers "together" only when four requests are inside at the same time.
     std::vector<Outcome> outcomes(2 * HttpClient::kWorkerCount);
     for (auto& outcome : outcomes) send(outcome, _server.url("/barrier/4"));
-    ASSERT_TRUE(stepFramesUntil([&] {
-        for (const auto& o : outcomes)
-            if (o.calls == 0) return false;
-        return true;
-    }));
+    ASSERT_TRUE(allAnswered(outcomes));
     nettest::stepFrames(5);
     for (const auto& o : outcomes) {
         EXPECT_EQ(o.calls, 1);

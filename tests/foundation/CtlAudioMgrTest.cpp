@@ -13,7 +13,9 @@ using State = engine::AudioEngine::AudioState;
 namespace {
 
 int64_t g_now = 0;
-int64_t testClock() { return g_now; }
+int64_t testClock() {
+    return g_now;
+}
 
 class CtlAudioMgrTest : public screen_test::ScreenFixture {
 protected:
@@ -21,7 +23,7 @@ protected:
         ScreenFixture::SetUp();
         mgr = CtlAudioMgr::getInstance();
         CtlAudioMgr::setClock(testClock);
-        g_now = 1000000;
+        g_now += 1000000;  // well past every interval of earlier tests
         mgr->setSoundEnabled(true);
         mgr->setMusicEnabled(true);
         mgr->stopMusic();

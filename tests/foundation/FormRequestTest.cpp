@@ -8,6 +8,7 @@
 
 #include "engine/base/Director.h"
 #include "foundation/FormRequest.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 class FormServer {
 public:
     FormServer(int status, std::string body) : _status(status), _body(std::move(body)) {
-        _server.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
+        _server.post("/form", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> lock(_mutex);
                 _contentType = req.get_header_value("Content-Type");
@@ -26,15 +27,8 @@ public:
             res.status = _status;
             res.set_content(_body, "text/plain");
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~FormServer() {
-        _server.stop();
-        _thread.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/form"; }
+    std::string url() const { return _server.url("/form"); }
     std::string contentType() {
         std::lock_guard<std::mutex> lock(_mutex);
         return _contentType;
@@ -53,9 +47,6 @@ public:
     }
 
 private:
-    httplib::Server _server;
-    std::thread _thread;
-    int _port = 0;
     int _status;
     std::string _body;
     std::mutex _mutex;
@@ -63,6 +54,8 @@ private:
     size_t _contentTypeCount = 0;
     std::string _requestBody;
     int _requests = 0;
+    // Last, so that the server stops before the fields its handler uses go.
+    test_support::LoopbackServer _server;
 };
 
 struct Outcome {

@@ -105,7 +105,8 @@ TEST_F(KolvNode, RowsColumnsAndThreadChunks) {
     struct Chunks {
         unsigned tasks, hardware, threads, chunks;
     };
-    for (const Chunks& c : {Chunks{61, 8, 3, 3}, Chunks{61, 2, 2, 3}, Chunks{0, 8, 0, 0}, Chunks{30, 0, 0, 1}}) {
+    for (const Chunks& c :
+         {Chunks{61, 8, 3, 3}, Chunks{61, 2, 2, 3}, Chunks{0, 8, 0, 0}, Chunks{30, 0, 0, 1}}) {
         static unsigned hardware;
         hardware = c.hardware;
         kolv::cpp::hardwareThreads = [] { return hardware; };
@@ -123,11 +124,12 @@ TEST_F(KolvNode, RowsColumnsAndThreadChunks) {
 
 TEST_F(KolvNode, StandardShaderUndoesACustomOne) {
     Sprite* sprite = Sprite::create();
-    sprite->setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR));
+    sprite->setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR));
     kolv::node::resetProgrameState(sprite);
-    EXPECT_EQ(sprite->getGLProgram(),
-              GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)
-                  ->getGLProgram());
+    EXPECT_EQ(sprite->getGLProgram(), GLProgramState::getOrCreateWithGLProgramName(
+                                          GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)
+                                          ->getGLProgram());
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ TEST_F(KolvTool, CachedAnimationWrapsItsIndexes) {
     Texture2D* texture = TextureCache::getInstance()->addImage("btnMusic.png");
     ASSERT_NE(texture, nullptr);
     for (int i = 0; i < 23; ++i) {
-        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 1, 1)),
-                                                        "coin" + std::to_string(i) + ".png");
+        SpriteFrameCache::getInstance()->addSpriteFrame(
+            SpriteFrame::createWithTexture(texture, Rect(0, 0, 1, 1)), "coin" + std::to_string(i) + ".png");
     }
     kolv::tool::cacheAnimation("coin%d.png", 0.6f, 0, 23, 0.0166f, "cat_coin", 1);
     Animation* animation = AnimationCache::getInstance()->getAnimation("cat_coin");

@@ -24,8 +24,8 @@ TEST(ModuleObjects, AllOffWithTheirGroups) {
     EXPECT_EQ(groupModule(0), nullptr);
     EXPECT_EQ(groupModule(26), nullptr);
     EXPECT_EQ(groupModule(24), &_group24);
-    for (ModuleBase* module : std::initializer_list<ModuleBase*>{&_drovjigsawtest, &_dtest, &_rtest, &_discard13,
-                                                                 _dlog, &_rlog}) {
+    for (ModuleBase* module :
+         std::initializer_list<ModuleBase*>{&_drovjigsawtest, &_dtest, &_rtest, &_discard13, _dlog, &_rlog}) {
         EXPECT_EQ(module->groupId, -1);
         EXPECT_FALSE(module->enabled);
     }
@@ -42,7 +42,9 @@ protected:
         ScreenFixture::TearDown();
         log->release();
     }
-    void press(ControlButton* button) { button->sendActionsForControlEvents(Control::EventType::TOUCH_UP_INSIDE); }
+    void press(ControlButton* button) {
+        button->sendActionsForControlEvents(Control::EventType::TOUCH_UP_INSIDE);
+    }
 
     PartLog* log = nullptr;
 };

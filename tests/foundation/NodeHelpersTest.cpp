@@ -167,8 +167,8 @@ TEST_F(NodeHelpers, SwallowingListenerInsideOnly) {
     addSingleTouchListener(
         screen, [&](Touch*, Event*) { return ++below.began, true; }, nullptr, nullptr, nullptr, false);
     addSwallowTouchToNode(
-        popup, [&](Touch*, Event*) { return ++popupHits.began, false; }, [&](Touch*, Event*) { ++popupHits.ended; },
-        true, [&](Touch*, Event*) { ++popupHits.cancelled; });
+        popup, [&](Touch*, Event*) { return ++popupHits.began, false; },
+        [&](Touch*, Event*) { ++popupHits.ended; }, true, [&](Touch*, Event*) { ++popupHits.cancelled; });
     frames(1);
 
     touch.tap(Vec2(500, 900));

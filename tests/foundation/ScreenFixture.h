@@ -32,8 +32,12 @@ inline const std::string& writableDir() {
     return dir;
 }
 
-inline std::string screensDir() { return GAME_FIXTURES_DIR "/screens/"; }
-inline std::string hostAssetsDir() { return GAME_ASSETS_DIR "/"; }
+inline std::string screensDir() {
+    return GAME_FIXTURES_DIR "/screens/";
+}
+inline std::string hostAssetsDir() {
+    return GAME_ASSETS_DIR "/";
+}
 
 class ScreenFixture : public ::testing::Test {
 protected:

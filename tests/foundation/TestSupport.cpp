@@ -1,31 +1,20 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "engine/platform/FileUtils.h"
+#include "support/TempDir.h"
 
 namespace foundation_test {
 
 namespace {
 
-std::string makeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "foundation_tests_XXXXXX").string();
-    char* dir = mkdtemp(pattern.data());
-    return dir ? std::string(dir) + "/" : std::string();
-}
-
-class Environment : public ::testing::Environment {
+class Environment : public test_support::TempDirEnvironment {
 public:
+    Environment() : TempDirEnvironment(&writableDir) {}
     void SetUp() override {
         engine::FileUtils::getInstance()->setWritablePath(writableDir());
         engine::FileUtils::getInstance()->setAssetsPath(GAME_FIXTURES_DIR "/foundation/");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(writableDir(), ec);
     }
 };
 
@@ -34,7 +23,7 @@ const bool registered = (::testing::AddGlobalTestEnvironment(new Environment), t
 }  // namespace
 
 const std::string& writableDir() {
-    static const std::string dir = makeTempDir();
+    static const std::string dir = test_support::makeTempDir("foundation_tests_");
     return dir;
 }
 

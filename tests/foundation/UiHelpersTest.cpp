@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ScreenFixture.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/2d/ActionInterval.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/ProgressTimer.h"
@@ -52,6 +53,8 @@ TEST_F(UiHelpers, CountingShowsEveryStepAndEndsOnTheTarget) {
 
 TEST_F(UiHelpers, CountingPlaysItsSoundEveryStepAndKeepsARunningCount) {
     const std::string sound = writeFile("tick.wav", 64);
+    engine::UserDefault::getInstance()->deleteValueForKey("KEY_SOUND");
+    engine::UserDefault::getInstance()->deleteValueForKey("SOUND_V");
     PzCoreAudio::instance()->initCoreAudio();
     Label* label = Label::createWithSystemFont("10", "Arial", 20);
     scene->addChild(label);

@@ -69,6 +69,21 @@ TEST(UserStatisticsRecords, DayLinesRoundTrip) {
     for (const auto& c : cases) EXPECT_EQ(GTDataDay::create(c.line)->toJsonString(), c.written) << c.line;
 }
 
+// A day line far longer than 100 KB is written whole, not cut.
+TEST(UserStatisticsRecords, LongDayLinesAreWrittenWhole) {
+    std::string levels;
+    for (int level = 1; level <= 12000; ++level) {
+        if (!levels.empty()) levels += "|";
+        levels += std::to_string(level) + "*1*40";
+    }
+    const std::string line = "1,0,0,0,0,0,0,0,0.000,0,0," + levels + ",N,N";
+    ASSERT_GT(line.size(), 102400u);
+    GTDataDay* day = GTDataDay::create(line);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->levelList.size(), 12000u);
+    EXPECT_EQ(day->toJsonString(), line);
+}
+
 TEST_F(UserStatistics, SetupCountsTheLaunchOfAFreshUser) {
     const int before = now();
     GTUser::getInstance()->setup(24);

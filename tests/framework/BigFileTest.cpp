@@ -37,7 +37,8 @@ std::string ciphered(const std::string& key, std::string text) {
 std::vector<std::string> sourceNames() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kSource))
-        if (entry.is_regular_file()) names.push_back(std::filesystem::relative(entry.path(), kSource).generic_string());
+        if (entry.is_regular_file())
+            names.push_back(std::filesystem::relative(entry.path(), kSource).generic_string());
     return names;
 }
 
@@ -143,7 +144,8 @@ TEST_F(BigFileTest, PackedFilesReadBackByteForByte) {
 TEST_F(BigFileTest, SearchPathLookupsAreRedirected) {
     startReader(false);
     FileUtils::getInstance()->setSearchPaths({"res"});
-    EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("ui/panel.json"), "assets/bin/Data/files/res/ui/panel.json");
+    EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("ui/panel.json"),
+              "assets/bin/Data/files/res/ui/panel.json");
     EXPECT_EQ(FileUtils::getInstance()->getStringFromFile("ui/panel.json"),
               container_test::readHostFile(kSource + "res/ui/panel.json"));
     FileUtils::getInstance()->setSearchPaths({});
@@ -278,7 +280,8 @@ TEST(PackerToolTest, RefusesBadInput) {
         {"output inside source", temp.path() + "src", kPackage, temp.path() + "src/out"},
         {"output not empty", temp.path() + "src", kPackage, temp.path() + "full"},
     };
-    for (const auto& c : cases) EXPECT_NE(container_test::runPacker(c.source, c.package, c.output), 0) << c.what;
+    for (const auto& c : cases)
+        EXPECT_NE(container_test::runPacker(c.source, c.package, c.output), 0) << c.what;
     EXPECT_FALSE(std::filesystem::exists(temp.path() + "src/out"));
     EXPECT_FALSE(std::filesystem::exists(temp.path() + "o2"));
 }

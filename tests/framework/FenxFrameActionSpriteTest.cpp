@@ -19,7 +19,8 @@ protected:
         engine::Texture2D* texture = scene_test::makeTexture(16, 4);
         for (int i = 0; i <= 4; ++i) {
             if (i == 3) continue;  // a gap in the sequence
-            frames_[i] = scene_test::cacheFrame("num_" + std::to_string(i) + ".png", texture, Rect(i * 3.f, 0, 3, 4));
+            frames_[i] =
+                scene_test::cacheFrame("num_" + std::to_string(i) + ".png", texture, Rect(i * 3.f, 0, 3, 4));
         }
         plain2_ = scene_test::cacheFrame("2.png", texture, Rect(15, 0, 1, 1));
     }
@@ -43,10 +44,8 @@ TEST_F(FenxFrameActionSpriteTest, PrefixAndIndexChooseTheFrame) {
         SpriteFrame* shown;
     };
     const std::vector<Step> steps = {
-        {"num_", 2, frames_[2]},
-        {"num_", 3, frames_[2]},  // no such frame: the previous one stays
-        {"num_", 4, frames_[4]},
-        {"", 2, plain2_},  // looked up as "2.png"
+        {"num_", 2, frames_[2]}, {"num_", 3, frames_[2]},  // no such frame: the previous one stays
+        {"num_", 4, frames_[4]}, {"", 2, plain2_},         // looked up as "2.png"
         {"none_", 1, plain2_},
     };
     for (const auto& s : steps) {

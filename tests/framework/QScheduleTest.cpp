@@ -32,12 +32,9 @@ TEST_F(QScheduleTest, RecordsFireInTheirFrames) {
         int endFrame;  // 0: still listed after the last frame
     };
     const std::vector<Case> cases = {
-        {1.0f, 0.25f, 3, 16, {4, 9, 14}, 15},
-        {0.f, 0.25f, 1, 3, {1}, 2},
-        {0.f, 0.25f, 0, 3, {}, 1},
+        {1.0f, 0.25f, 3, 16, {4, 9, 14}, 15}, {0.f, 0.25f, 1, 3, {1}, 2},          {0.f, 0.25f, 0, 3, {}, 1},
         {0.5f, 0.25f, 0, 4, {2}, 3},  // a count of 0 fires once, like 1
-        {1.0f, 0.3f, -1, 8, {4, 8}, 0},
-        {0.f, 0.1f, -1, 4, {1, 2, 3, 4}, 0},
+        {1.0f, 0.3f, -1, 8, {4, 8}, 0},       {0.f, 0.1f, -1, 4, {1, 2, 3, 4}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("interval " + std::to_string(c.interval) + " dt " + std::to_string(c.dt) + " count " +
@@ -45,8 +42,8 @@ TEST_F(QScheduleTest, RecordsFireInTheirFrames) {
         QSchedule schedule;
         int current = 0;
         std::vector<int> firings;
-        MCallBack* record = schedule.addCallBack([&](MCallBack*) { firings.push_back(current); }, c.interval, true,
-                                                 c.repeatCount);
+        MCallBack* record = schedule.addCallBack([&](MCallBack*) { firings.push_back(current); }, c.interval,
+                                                 true, c.repeatCount);
         ASSERT_NE(record, nullptr);
         int endFrame = 0;
         for (current = 1; current <= c.frames; ++current) {

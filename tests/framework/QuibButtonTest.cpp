@@ -31,7 +31,8 @@ protected:
         normal = scene_test::cacheFrame("btn_1.png", texture, Rect(0, 0, 40, 40));
         pressedFrame = scene_test::cacheFrame("btn_2.png", texture, Rect(40, 0, 40, 40));
         // 20 x 20 picture in a 40 x 40 untrimmed box.
-        trimmed = scene_test::cacheFrame("trim.png", texture, Rect(80, 0, 20, 20), Vec2::ZERO, engine::Size(40, 40));
+        trimmed = scene_test::cacheFrame("trim.png", texture, Rect(80, 0, 20, 20), Vec2::ZERO,
+                                         engine::Size(40, 40));
         holder = engine::Node::create();
         scene->addChild(holder);
         sprite = Sprite::createWithSpriteFrame(normal);
@@ -82,7 +83,7 @@ TEST_F(QuibButtonTest, TakesTheSpritesPlace) {
     EXPECT_EQ(sprite->getName(), "icon");
     EXPECT_EQ(button->getSp(), sprite);
     EXPECT_EQ(button->getLabel(), label);
-    frames(3, 0.25f);  // t = 0, 0.25, 0.5
+    frames(3, 0.25f);                                 // t = 0, 0.25, 0.5
     EXPECT_NEAR(sprite->getRotation(), 45.f, 0.01f);  // its actions kept running
 
     // The label found at set-up stays the one returned.
@@ -110,23 +111,56 @@ TEST_F(QuibButtonTest, TouchScripts) {
     };
     const Vec2 in(100, 100), out(200, 200);
     const std::vector<Case> cases = {
-        {"press and release inside", nullptr, nullptr, {{BEGIN, in}, {END, in}}, "press release click ", false},
-        {"release outside", nullptr, nullptr, {{BEGIN, in}, {MOVE, out}, {END, out}}, "press release ", false},
+        {"press and release inside",
+         nullptr,
+         nullptr,
+         {{BEGIN, in}, {END, in}},
+         "press release click ",
+         false},
+        {"release outside",
+         nullptr,
+         nullptr,
+         {{BEGIN, in}, {MOVE, out}, {END, out}},
+         "press release ",
+         false},
         {"down outside", nullptr, nullptr, {{BEGIN, out}, {END, in}}, "", false},
         {"cancelled", nullptr, nullptr, {{BEGIN, in}, {CANCEL, in}}, "press release ", false},
         {"disabled", nullptr, [](QuibButton* b) { b->enabled = false; }, {{BEGIN, in}, {END, in}}, "", false},
         {"hidden", nullptr, [](QuibButton* b) { b->setVisible(false); }, {{BEGIN, in}, {END, in}}, "", false},
-        {"hidden ancestor", nullptr, [](QuibButton* b) { b->getParent()->setVisible(false); },
-         {{BEGIN, in}, {END, in}}, "", false},
-        {"disabled during the press", nullptr, nullptr, {{BEGIN, in}, {DISABLE, in}, {END, in}},
-         "press release click ", false},
-        {"move within tolerance", [](QuibButton::sQuibBtnCfg& c) { c.cancelOnMove = true; }, nullptr,
-         {{BEGIN, in}, {MOVE, in + Vec2(10, 0)}, {END, in + Vec2(10, 0)}}, "press release click ", false},
-        {"move beyond tolerance", [](QuibButton::sQuibBtnCfg& c) { c.cancelOnMove = true; }, nullptr,
-         {{BEGIN, in}, {MOVE, in + Vec2(11, 0)}, {MOVE, in + Vec2(12, 0)}, {MOVE, in + Vec2(0, -13)}, {END, in}},
-         "press release release release ", false},
-        {"moves ignored without cancelOnMove", nullptr, nullptr,
-         {{BEGIN, in}, {MOVE, in + Vec2(15, 0)}, {END, in + Vec2(15, 0)}}, "press release click ", false},
+        {"hidden ancestor",
+         nullptr,
+         [](QuibButton* b) { b->getParent()->setVisible(false); },
+         {{BEGIN, in}, {END, in}},
+         "",
+         false},
+        {"disabled during the press",
+         nullptr,
+         nullptr,
+         {{BEGIN, in}, {DISABLE, in}, {END, in}},
+         "press release click ",
+         false},
+        {"move within tolerance",
+         [](QuibButton::sQuibBtnCfg& c) { c.cancelOnMove = true; },
+         nullptr,
+         {{BEGIN, in}, {MOVE, in + Vec2(10, 0)}, {END, in + Vec2(10, 0)}},
+         "press release click ",
+         false},
+        {"move beyond tolerance",
+         [](QuibButton::sQuibBtnCfg& c) { c.cancelOnMove = true; },
+         nullptr,
+         {{BEGIN, in},
+          {MOVE, in + Vec2(11, 0)},
+          {MOVE, in + Vec2(12, 0)},
+          {MOVE, in + Vec2(0, -13)},
+          {END, in}},
+         "press release release release ",
+         false},
+        {"moves ignored without cancelOnMove",
+         nullptr,
+         nullptr,
+         {{BEGIN, in}, {MOVE, in + Vec2(15, 0)}, {END, in + Vec2(15, 0)}},
+         "press release click ",
+         false},
         {"pressed until the finger lifts", nullptr, nullptr, {{BEGIN, in}}, "press ", true},
     };
     for (const auto& c : cases) {
@@ -147,11 +181,21 @@ TEST_F(QuibButtonTest, TouchScripts) {
         engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
         for (const auto& s : c.script) {
             switch (s.op) {
-                case BEGIN: touches->begin(s.at); break;
-                case MOVE: touches->move(s.at); break;
-                case END: touches->end(s.at); break;
-                case CANCEL: touches->cancel(s.at); break;
-                case DISABLE: button->enabled = false; break;
+                case BEGIN:
+                    touches->begin(s.at);
+                    break;
+                case MOVE:
+                    touches->move(s.at);
+                    break;
+                case END:
+                    touches->end(s.at);
+                    break;
+                case CANCEL:
+                    touches->cancel(s.at);
+                    break;
+                case DISABLE:
+                    button->enabled = false;
+                    break;
             }
         }
         EXPECT_EQ(log, c.log);

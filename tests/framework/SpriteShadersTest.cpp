@@ -33,7 +33,8 @@ protected:
         texture = scene_test::makeTexture(int(kTextureW), int(kTextureH));
         for (int i = 0; i < 5; ++i) scene_test::cacheFrame(kMasks[i], texture, Rect(i * 8.f, 0, 8, 8));
         scene_test::cacheFrame("tile.png", texture, Rect(40, 0, 8, 8));
-        scene_test::cacheFrame("trim_mask.png", texture, Rect(20, 2, 10, 10), Vec2(1, -2), engine::Size(14, 16));
+        scene_test::cacheFrame("trim_mask.png", texture, Rect(20, 2, 10, 10), Vec2(1, -2),
+                               engine::Size(14, 16));
         scene_test::cacheFrame("trim_tile.png", texture, Rect(50, 0, 6, 4), Vec2(1, 1), engine::Size(10, 8));
         scene_test::cacheFrame("shade.png", texture, Rect(16, 8, 8, 4));
         sprite = Sprite::createWithTexture(texture, Rect(40, 0, 8, 8));
@@ -76,10 +77,16 @@ TEST_F(SpriteShadersTest, SplitShadowOffsets) {
         Vec2 tile, offset;
     };
     const std::vector<Case> cases = {
-        {Vec2(0, -2), Vec2(-11, 18)}, {Vec2(7, 9), Vec2(11, -18)}, {Vec2(3, 0), Vec2(-1, 11)},
-        {Vec2(4, 4), Vec2(2, -2)},    {Vec2(6, 8), Vec2(8, -15)},  {Vec2(1, -1), Vec2(-8, 14)},
+        {Vec2(0, -2), Vec2(-11, 18)},
+        {Vec2(7, 9), Vec2(11, -18)},
+        {Vec2(3, 0), Vec2(-1, 11)},
+        {Vec2(4, 4), Vec2(2, -2)},
+        {Vec2(6, 8), Vec2(8, -15)},
+        {Vec2(1, -1), Vec2(-8, 14)},
         // Outside the board's table.
-        {Vec2(8, 0), Vec2(0, 0)},     {Vec2(-1, 0), Vec2(0, 0)},   {Vec2(0, 10), Vec2(0, 0)},
+        {Vec2(8, 0), Vec2(0, 0)},
+        {Vec2(-1, 0), Vec2(0, 0)},
+        {Vec2(0, 10), Vec2(0, 0)},
         {Vec2(0, -3), Vec2(0, 0)},
     };
     for (const auto& c : cases) {

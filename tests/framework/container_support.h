@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces shared by the tests of the packed resource container.
+// Helpers shared by the tests of the packed resource container.
 
 #include <stdlib.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces shared by the tests of the screen classes: a running scene, scene files from the
+// Helpers shared by the tests of the screen classes: a running scene, scene files from the
 // fixture folder, textures and cached frames made in memory.
 
 #include <gtest/gtest.h>
@@ -30,11 +30,13 @@ inline engine::Texture2D* makeTexture(int w, int h) {
 }
 
 // A frame of `texture` added to the frame cache under `name`.
-inline engine::SpriteFrame* cacheFrame(const std::string& name, engine::Texture2D* texture, const engine::Rect& rect,
+inline engine::SpriteFrame* cacheFrame(const std::string& name, engine::Texture2D* texture,
+                                       const engine::Rect& rect,
                                        const engine::Vec2& offset = engine::Vec2::ZERO,
                                        engine::Size original = engine::Size::ZERO) {
     if (original.width == 0 && original.height == 0) original = rect.size;
-    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(texture, rect, false, offset, original);
+    engine::SpriteFrame* frame =
+        engine::SpriteFrame::createWithTexture(texture, rect, false, offset, original);
     engine::SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
     return frame;
 }

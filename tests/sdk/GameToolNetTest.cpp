@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,6 +147,32 @@ TEST(GameToolNetScramble, FillersMayBeUpperCaseAndBothTransportsOpenIt) {
     EXPECT_EQ(inflated, "ab");
     const auto bytes = GameToolNet::getInstance()->zip("hello");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), GameToolNet::getInstance()->gzip("hello"));
+}
+
+// Downloads hear only their outcome (no progress texts); a URL in flight is refused.
+TEST_F(GameToolNetTest, DownloadsReportOnlyTheirOutcome) {
+    _server.get("/files/pack.bin", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(200000, 'z'), "application/octet-stream");
+    });
+    const std::string dir = sdk_test::freshDir("gametool_downloads");
+    std::vector<std::string> results, refused, failed;
+    net()->downloadFile(
+        _server.url("/files/pack.bin"), dir + "/pack.bin",
+        [&](const std::string& r) { results.push_back(r); }, "");
+    net()->downloadFile(
+        _server.url("/files/pack.bin"), dir + "/again.bin",
+        [&](const std::string& r) { refused.push_back(r); }, "");
+    ASSERT_TRUE(sdk_test::waitFor([&] { return !results.empty(); }));
+    sdk_test::advance(0.1f);
+    EXPECT_EQ(results, std::vector<std::string>{QUORVEL_DOWNLOAD_SUCCESS});
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(std::filesystem::file_size(dir + "/pack.bin"), 200000u);
+
+    net()->downloadFile(
+        _server.url("/files/missing.bin"), dir + "/missing.bin",
+        [&](const std::string& r) { failed.push_back(r); }, "");
+    ASSERT_TRUE(sdk_test::waitFor([&] { return !failed.empty(); }));
+    EXPECT_EQ(failed, std::vector<std::string>{QUORVEL_DOWNLOAD_FAIL});
 }
 
 TEST(GameToolNetScramble, OneShotInflateStopsAtItsBuffer) {

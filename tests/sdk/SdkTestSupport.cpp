@@ -1,13 +1,13 @@
 #include "SdkTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
 #include "engine/jni/JniHelper.h"
 #include "engine/platform/FileUtils.h"
 #include "sdk/platform/QuorvelFile.h"
+#include "support/TempDir.h"
 
 using engine::JniHelper;
 
@@ -18,22 +18,13 @@ namespace {
 const char* const kHost = "gamehost/Host";
 const char* const kPlatform = "a/a/a/platform";
 
-std::string makeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sdk_tests_XXXXXX").string();
-    char* dir = mkdtemp(pattern.data());
-    return dir ? std::string(dir) + "/" : std::string();
-}
-
-class Environment : public ::testing::Environment {
+class Environment : public test_support::TempDirEnvironment {
 public:
+    Environment() : TempDirEnvironment(&writableDir) {}
     void SetUp() override {
         engine::FileUtils::getInstance()->setWritablePath(writableDir() + "writable/");
         engine::FileUtils::getInstance()->setAssetsPath(writableDir() + "assets/");
         std::filesystem::create_directories(writableDir() + "assets");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(writableDir(), ec);
     }
 };
 
@@ -42,7 +33,7 @@ const bool registered = (::testing::AddGlobalTestEnvironment(new Environment), t
 }  // namespace
 
 const std::string& writableDir() {
-    static const std::string dir = makeTempDir();
+    static const std::string dir = test_support::makeTempDir("sdk_tests_");
     return dir;
 }
 

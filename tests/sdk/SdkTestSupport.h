@@ -3,7 +3,6 @@
 // Shared pieces of the SDK tests: the temporary writable folder, the host JVM, a loopback HTTP
 // server with per-test routes, and frame stepping.
 
-#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,13 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "engine/base/Director.h"
+#include "support/LoopbackServer.h"
 
 namespace sdk_test {
 
@@ -63,51 +60,7 @@ inline void advance(float seconds) {
 }
 
 // An HTTP server on 127.0.0.1; routes are added per test and every request is counted by path.
-class LoopbackServer {
-public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-
-    LoopbackServer() {
-        _server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-            std::lock_guard<std::mutex> lock(_mutex);
-            ++_hits[request.path];
-            _requests.push_back(request.method + " " + request.target);
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LoopbackServer() {
-        _server.stop();
-        _thread.join();
-    }
-
-    void get(const std::string& pattern, Handler handler) { _server.Get(pattern, std::move(handler)); }
-    void post(const std::string& pattern, Handler handler) { _server.Post(pattern, std::move(handler)); }
-
-    std::string host() const { return "127.0.0.1:" + std::to_string(_port); }
-    std::string url(const std::string& path) const { return "http://" + host() + path; }
-    int port() const { return _port; }
-
-    int hits(const std::string& path) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _hits[path];
-    }
-    // "METHOD target" of every request, in arrival order.
-    std::vector<std::string> requests() {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _requests;
-    }
-
-private:
-    httplib::Server _server;
-    std::thread _thread;
-    int _port = 0;
-    std::mutex _mutex;
-    std::map<std::string, int> _hits;
-    std::vector<std::string> _requests;
-};
+using test_support::LoopbackServer;
 
 // Accepts connections and closes each one at once, without a reply; counts them.
 class DroppingServer {

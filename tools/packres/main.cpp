@@ -5,7 +5,8 @@
 // Every regular file below the source folder is enciphered with the app's package name as key
 // and written to <output-folder>/bin/Data/files/<its relative path>. The index
 // <output-folder>/bin/Data/mainData, enciphered whole, is the JSON document
-//   {"decode": {"bin/Data/files/<path>": 1, ...}, "path": {"<path>": {"fileName": "bin/Data/files/<path>"}, ...}}
+//   {"decode": {"bin/Data/files/<path>": 1, ...}, "path": {"<path>": {"fileName": "bin/Data/files/<path>"},
+//   ...}}
 // Keeping the relative paths lets files that name their neighbours (a sheet and its picture)
 // find them next to their packed selves. The output folder is then used as the asset root.
 
@@ -74,11 +75,12 @@ int main(int argc, char** argv) {
     if (key.empty()) return fail("the package name must not be empty");
     if (isInside(output, source) || isInside(source, output))
         return fail("source and output folders must not contain each other");
-    if (fs::exists(output) && !fs::is_empty(output)) return fail("output folder is not empty: " + output.string());
+    if (fs::exists(output) && !fs::is_empty(output))
+        return fail("output folder is not empty: " + output.string());
 
     std::vector<std::string> names;
-    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(source, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_regular_file()) names.push_back(fs::relative(it->path(), source).generic_string());
     }
     if (ec) return fail("cannot walk " + source.string() + ": " + ec.message());
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
         decodeTable[packed] = 1;
     }
 
-    const std::string text = json11::Json(json11::Json::object{{"path", pathTable}, {"decode", decodeTable}}).dump();
+    const std::string text =
+        json11::Json(json11::Json::object{{"path", pathTable}, {"decode", decodeTable}}).dump();
     std::vector<unsigned char> index(text.begin(), text.end());
     bigFileCipher(key, index.data(), static_cast<long>(index.size()));
     if (!writeFile(output / kIndexFile, index)) return fail("cannot write the index");
