@@ -31,6 +31,24 @@ Sprite* autoreleasedOrDeleted(Sprite* sprite, bool ok) {
     return nullptr;
 }
 
+// Adds `child` with `add`. A batched sprite takes only sprites on its batch's texture, and they
+// join the batch.
+template <typename Add>
+void addSpriteChild(Node* child, SpriteBatchNode* batchNode, Add add) {
+    if (!child) return;
+    if (!batchNode) {
+        add();
+        return;
+    }
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (!sprite || sprite->getTexture() != batchNode->getTexture()) {
+        log("Sprite: a child of a batched sprite must be a sprite on the batch's texture");
+        return;
+    }
+    add();
+    sprite->setBatchNode(batchNode);
+}
+
 }  // namespace
 
 Sprite* Sprite::create() {
@@ -399,33 +417,11 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
 }
 
 void Sprite::addChild(Node* child, int localZOrder, int tag) {
-    if (!child) return;
-    if (_batchNode) {
-        auto* sprite = dynamic_cast<Sprite*>(child);
-        if (!sprite || sprite->getTexture() != _batchNode->getTexture()) {
-            log("Sprite: a child of a batched sprite must be a sprite on the batch's texture");
-            return;
-        }
-        Node::addChild(child, localZOrder, tag);
-        sprite->setBatchNode(_batchNode);
-        return;
-    }
-    Node::addChild(child, localZOrder, tag);
+    addSpriteChild(child, _batchNode, [&] { Node::addChild(child, localZOrder, tag); });
 }
 
 void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (!child) return;
-    if (_batchNode) {
-        auto* sprite = dynamic_cast<Sprite*>(child);
-        if (!sprite || sprite->getTexture() != _batchNode->getTexture()) {
-            log("Sprite: a child of a batched sprite must be a sprite on the batch's texture");
-            return;
-        }
-        Node::addChild(child, localZOrder, name);
-        sprite->setBatchNode(_batchNode);
-        return;
-    }
-    Node::addChild(child, localZOrder, name);
+    addSpriteChild(child, _batchNode, [&] { Node::addChild(child, localZOrder, name); });
 }
 
 void Sprite::removeChild(Node* child, bool cleanup) {

@@ -36,6 +36,19 @@ void rankNodes(Node* node, const std::unordered_set<Node*>& wanted,
     for (; i < children.size(); ++i) rankNodes(children.at(i), wanted, ranks, counter);
 }
 
+// A listener is registered once, and only with a callback to call.
+bool canRegister(EventListener* listener) {
+    if (!listener->checkAvailable()) {
+        log("EventDispatcher: listener has no callback");
+        return false;
+    }
+    if (listener->isRegistered()) {
+        log("EventDispatcher: listener already registered");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 EventDispatcher::EventDispatcher() = default;
@@ -52,14 +65,7 @@ EventDispatcher::~EventDispatcher() {
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) return;
-    if (!listener->checkAvailable()) {
-        log("EventDispatcher: listener has no callback");
-        return;
-    }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: listener already registered");
-        return;
-    }
+    if (!canRegister(listener)) return;
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
     listener->setPaused(!node->isRunning());
@@ -72,14 +78,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         log("EventDispatcher: fixed priority 0 is reserved for the scene graph");
         return;
     }
-    if (!listener->checkAvailable()) {
-        log("EventDispatcher: listener has no callback");
-        return;
-    }
-    if (listener->isRegistered()) {
-        log("EventDispatcher: listener already registered");
-        return;
-    }
+    if (!canRegister(listener)) return;
     listener->setAssociatedNode(nullptr);
     listener->setFixedPriority(fixedPriority);
     listener->setPaused(false);

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/2d/Node.h"
 #include "engine/codec/Base64.h"
 #include "engine/codec/ZipUtils.h"
 #include "engine/particle/ParticleBatchNode.h"
@@ -108,6 +109,27 @@ BlendFunc particleBlendFunc(bool additive, const Texture2D* texture) {
     return BlendFunc::ALPHA_NON_PREMULTIPLIED;
 }
 
+void fadeParticleEmitter(unsigned int opacity, const ParticleEmitterColors& colors, BlendFunc& blendFunc,
+                         const ParticleEmitterColors& saved, BlendFunc& savedBlendFunc, bool& isSaved) {
+    if (!isSaved) {
+        saved.start = colors.start;
+        saved.startVar = colors.startVar;
+        saved.end = colors.end;
+        saved.endVar = colors.endVar;
+        savedBlendFunc = blendFunc;
+        isSaved = true;
+    }
+    blendFunc = opacity >= 100 ? savedBlendFunc : BlendFunc::ADDITIVE;
+    const float factor = opacity / 255.f;
+    const auto scaled = [factor](const Color4F& c) {
+        return Color4F(c.r * factor, c.g * factor, c.b * factor, c.a);
+    };
+    colors.start = scaled(saved.start);
+    colors.startVar = scaled(saved.startVar);
+    colors.end = scaled(saved.end);
+    colors.endVar = scaled(saved.endVar);
+}
+
 // --- emission ----------------------------------------------------------------------------------
 int particleEmissionCap(int total, float factor) {
     const double cap = static_cast<double>(total) * factor;
@@ -121,6 +143,32 @@ int particleEmissionCount(float rate, float counter, int room) {
     const float wanted = rate * counter;
     if (!(wanted < static_cast<float>(room))) return room;  // also for an endless rate
     return wanted > 0.f ? static_cast<int>(wanted) : 0;
+}
+
+void detachFinishedParticleSystem(Node* system, Node* parent) {
+    system->unscheduleUpdate();
+    if (parent) {
+        system->retain();
+        system->autorelease();
+        parent->removeChild(system, true);
+    }
+}
+
+// --- drawing ------------------------------------------------------------------------------------
+ParticlePlacement particlePlacement(const Node* system, bool free, bool relative, const Vec2& position,
+                                    bool batched) {
+    ParticlePlacement placement;
+    placement.free = free;
+    placement.relative = !free && relative;
+    if (free) {
+        placement.currentPosition = system->convertToWorldSpace(Vec2::ZERO);
+        placement.worldToNode = system->getWorldToNodeTransform();
+    } else if (relative) {
+        placement.currentPosition = position;
+    }
+    placement.offset = batched ? position : Vec2::ZERO;
+    placement.nodeOrigin = placement.worldToNode.transformPoint(placement.currentPosition);
+    return placement;
 }
 
 // --- quads -------------------------------------------------------------------------------------

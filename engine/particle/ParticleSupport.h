@@ -20,6 +20,7 @@
 
 namespace engine {
 
+class Node;
 class ParticleBatchNode;
 class Texture2D;
 
@@ -48,6 +49,20 @@ Texture2D* createInlineParticleTexture(const std::string& encoded, const std::st
 void adaptParticleBlendToTexture(const Texture2D* texture, BlendFunc& blendFunc, bool& opacityModifyRGB);
 // Additive (SRC_ALPHA, ONE), else the alpha blend that suits `texture` (premultiplied without one).
 BlendFunc particleBlendFunc(bool additive, const Texture2D* texture);
+
+// The emitter colours, by reference.
+struct ParticleEmitterColors {
+    Color4F& start;
+    Color4F& startVar;
+    Color4F& end;
+    Color4F& endVar;
+};
+
+// Emitter colours and blend function under the displayed `opacity`: the first call (`isSaved`
+// false) saves them; then each colour is its saved one with RGB scaled by opacity / 255 and the
+// blend is the saved one at an opacity of 100 or more, additive below.
+void fadeParticleEmitter(unsigned int opacity, const ParticleEmitterColors& colors, BlendFunc& blendFunc,
+                         const ParticleEmitterColors& saved, BlendFunc& savedBlendFunc, bool& isSaved);
 
 // --- emission ----------------------------------------------------------------------------------
 // trunc(total * factor), kept within 0 .. INT_MAX.
@@ -91,7 +106,8 @@ Color4F emitParticleColor(Data& d, int i, ParticleRandom& rng, const Color4F& st
 
 // The velocity of a new particle in gravity mode: direction angle ± angleVar degrees, speed
 // speed ± speedVar (angle drawn first).
-inline Vec2 drawParticleVelocity(ParticleRandom& rng, float angle, float angleVar, float speed, float speedVar) {
+inline Vec2 drawParticleVelocity(ParticleRandom& rng, float angle, float angleVar, float speed,
+                                 float speedVar) {
     const float a = degreesToRadians(rng.vary(angle, angleVar));
     const float s = rng.vary(speed, speedVar);
     return Vec2(std::cos(a) * s, std::sin(a) * s);
@@ -115,6 +131,37 @@ void stepParticleLooks(Data& d, int count, float dt) {
         d.rotation[i] += d.deltaRotation[i] * dt;
     }
 }
+
+// Kills the dead particles among the first `count` of `d` (count goes down): each freed slot
+// takes the last live particle (move(to, from)), whose atlas slot stays with it, while the dead
+// particle's atlas slot goes to the end and is handed to disable(slot). With `stopWhenEmpty` it
+// returns false as soon as the count reaches 0, leaving the rest unvisited.
+template <typename Data, typename Move, typename Disable>
+bool removeDeadParticleSlots(Data& d, int& count, bool stopWhenEmpty, Move move, Disable disable) {
+    int i = 0;
+    while (i < count) {
+        if (d.timeToLive[i] > 0.f) {
+            ++i;
+            continue;
+        }
+        while (count - 1 > i && d.timeToLive[count - 1] <= 0.f) --count;
+        const int last = count - 1;
+        const auto freedSlot = d.atlasIndex[i];
+        if (last > i) {
+            move(i, last);
+            d.atlasIndex[last] = freedSlot;
+        }
+        disable(freedSlot);
+        --count;
+        ++i;
+        if (count == 0 && stopWhenEmpty) return false;
+    }
+    return true;
+}
+
+// Ends a finished system that removes itself: no more updates, and out of `parent` (if any),
+// kept alive until the end of the frame since the scheduler is still running it.
+void detachFinishedParticleSystem(Node* system, Node* parent);
 
 // --- per-particle arrays -----------------------------------------------------------------------
 // `v` with `count` zeroed entries; false when memory is short.
@@ -149,6 +196,31 @@ void copyParticleEntries(const Arrays& arrays, int to, int from) {
     for (auto* v : arrays) (*v)[to] = (*v)[from];
 }
 
+// --- drawing ------------------------------------------------------------------------------------
+// Where a system's particles are drawn, from their offset and emission point: free particles stay
+// where they were emitted in the world, relative ones where they were emitted in the parent,
+// grouped ones follow the node; a batched system adds its own position.
+struct ParticlePlacement {
+    bool free = false, relative = false;
+    Vec2 currentPosition;  // the node's world origin (free), its position (relative), else 0
+    Mat4 worldToNode;      // identity unless free
+    Vec2 nodeOrigin;       // currentPosition through worldToNode
+    Vec2 offset;           // the node's position when batched, else 0
+
+    Vec2 place(Vec2 pos, const Vec2& start) const {
+        if (free)
+            pos -= nodeOrigin - worldToNode.transformPoint(start);
+        else if (relative)
+            pos -= currentPosition - start;
+        pos += offset;
+        return pos;
+    }
+};
+
+// The placement for `system` now, `position` being its position.
+ParticlePlacement particlePlacement(const Node* system, bool free, bool relative, const Vec2& position,
+                                    bool batched);
+
 // --- quads -------------------------------------------------------------------------------------
 // Two triangles per quad (0 1 2, 3 2 1) for indices.size() / 6 quads.
 void fillParticleQuadIndices(std::vector<uint16_t>& indices);
@@ -159,8 +231,8 @@ V3F_C4B_T2F_Quad* particleTargetQuads(ParticleBatchNode* batchNode, int atlasInd
                                       std::vector<V3F_C4B_T2F_Quad>& ownQuads, size_t* count);
 
 // The box (x1, y1) - (x2, y2) turned by `radians` about the origin and moved to `pos`, at depth z.
-inline void setTurnedQuadVertices(V3F_C4B_T2F_Quad& quad, float x1, float y1, float x2, float y2, float radians,
-                                  const Vec2& pos, float z) {
+inline void setTurnedQuadVertices(V3F_C4B_T2F_Quad& quad, float x1, float y1, float x2, float y2,
+                                  float radians, const Vec2& pos, float z) {
     const float cr = std::cos(radians), sr = std::sin(radians);
     quad.bl.vertices = Vec3(x1 * cr - y1 * sr + pos.x, x1 * sr + y1 * cr + pos.y, z);
     quad.br.vertices = Vec3(x2 * cr - y1 * sr + pos.x, x2 * sr + y1 * cr + pos.y, z);

@@ -19,17 +19,32 @@ namespace engine {
 
 namespace {
 
-Color4F scaledRGB(const Color4F& c, float factor) {
-    return Color4F(c.r * factor, c.g * factor, c.b * factor, c.a);
-}
-
 // Every float array of the particle data.
 std::array<std::vector<float>*, 25> floatArrays(ParticleData& d) {
-    return {&d.posx,         &d.posy,         &d.startPosX,         &d.startPosY,       &d.colorR,
-            &d.colorG,       &d.colorB,       &d.colorA,            &d.deltaColorR,     &d.deltaColorG,
-            &d.deltaColorB,  &d.deltaColorA,  &d.size,              &d.deltaSize,       &d.rotation,
-            &d.deltaRotation, &d.timeToLive,  &d.modeA.dirX,        &d.modeA.dirY,      &d.modeA.radialAccel,
-            &d.modeA.tangentialAccel, &d.modeB.angle, &d.modeB.degreesPerSecond, &d.modeB.radius,
+    return {&d.posx,
+            &d.posy,
+            &d.startPosX,
+            &d.startPosY,
+            &d.colorR,
+            &d.colorG,
+            &d.colorB,
+            &d.colorA,
+            &d.deltaColorR,
+            &d.deltaColorG,
+            &d.deltaColorB,
+            &d.deltaColorA,
+            &d.size,
+            &d.deltaSize,
+            &d.rotation,
+            &d.deltaRotation,
+            &d.timeToLive,
+            &d.modeA.dirX,
+            &d.modeA.dirY,
+            &d.modeA.radialAccel,
+            &d.modeA.tangentialAccel,
+            &d.modeB.angle,
+            &d.modeB.degreesPerSecond,
+            &d.modeB.radius,
             &d.modeB.deltaRadius};
 }
 
@@ -300,7 +315,8 @@ void ParticleSystem::emitStartPositions(int start, int end) {
 
 void ParticleSystem::emitAccelerations(ParticleRandom& rng, int start, int end) {
     ParticleData& d = _particleData;
-    for (int i = start; i < end; ++i) d.modeA.radialAccel[i] = rng.vary(_modeA.radialAccel, _modeA.radialAccelVar);
+    for (int i = start; i < end; ++i)
+        d.modeA.radialAccel[i] = rng.vary(_modeA.radialAccel, _modeA.radialAccelVar);
     for (int i = start; i < end; ++i)
         d.modeA.tangentialAccel[i] = rng.vary(_modeA.tangentialAccel, _modeA.tangentialAccelVar);
 }
@@ -321,6 +337,10 @@ void ParticleSystem::emitStep(float dt) {
         _emitCounter += dt;
         if (_emitCounter < 0.f) _emitCounter = 0.f;
     }
+    emitUpTo(cap, dt);
+}
+
+void ParticleSystem::emitUpTo(int cap, float dt) {
     const int n = emissionCountFor(cap - _particleCount);
     addParticles(n);
     if (n != 0 && std::isfinite(_emissionRate)) _emitCounter -= n / _emissionRate;
@@ -357,36 +377,14 @@ void ParticleSystem::updateWithNoTime() {
 }
 
 bool ParticleSystem::removeDeadParticles() {
-    ParticleData& d = _particleData;
-    int i = 0;
-    while (i < _particleCount) {
-        if (d.timeToLive[i] > 0.f) {
-            ++i;
-            continue;
-        }
-        while (_particleCount - 1 > i && d.timeToLive[_particleCount - 1] <= 0.f) --_particleCount;
-        const int last = _particleCount - 1;
-        // The moved particle keeps its atlas slot; the dead one's slot is cleared and goes last.
-        const unsigned int freedSlot = d.atlasIndex[i];
-        if (last > i) {
-            moveParticle(i, last);
-            d.atlasIndex[last] = freedSlot;
-        }
-        if (_batchNode) _batchNode->disableParticle(static_cast<unsigned int>(_atlasIndex) + freedSlot);
-        --_particleCount;
-        ++i;
-        if (_particleCount == 0 && _isAutoRemoveOnFinish) {
-            unscheduleUpdate();
-            if (_parent) {
-                // Kept alive until the end of the frame: the scheduler is still running us.
-                retain();
-                autorelease();
-                _parent->removeChild(this, true);
-            }
-            return false;
-        }
-    }
-    return true;
+    const bool kept = removeDeadParticleSlots(
+        _particleData, _particleCount, _isAutoRemoveOnFinish,
+        [this](int to, int from) { moveParticle(to, from); },
+        [this](unsigned int slot) {
+            if (_batchNode) _batchNode->disableParticle(static_cast<unsigned int>(_atlasIndex) + slot);
+        });
+    if (!kept) detachFinishedParticleSystem(this, _parent);
+    return kept;
 }
 
 bool ParticleSystem::particleStep(float dt) {
@@ -475,21 +473,9 @@ void ParticleSystem::setVisibleOnly(bool visible) {
 void ParticleSystem::updateDisplayedOpacity(uint8_t parentOpacity) {
     Node::updateDisplayedOpacity(parentOpacity);
     if (!EngineConfig::getParticleOpacity()) return;
-    if (!_opacitySaved) {
-        _savedStartColor = _startColor;
-        _savedStartColorVar = _startColorVar;
-        _savedEndColor = _endColor;
-        _savedEndColorVar = _endColorVar;
-        _savedBlendFunc = _blendFunc;
-        _opacitySaved = true;
-    }
-    const unsigned int opacity = _displayedOpacity;
-    _blendFunc = opacity >= 100 ? _savedBlendFunc : BlendFunc::ADDITIVE;
-    const float factor = opacity / 255.f;
-    _startColor = scaledRGB(_savedStartColor, factor);
-    _startColorVar = scaledRGB(_savedStartColorVar, factor);
-    _endColor = scaledRGB(_savedEndColor, factor);
-    _endColorVar = scaledRGB(_savedEndColorVar, factor);
+    fadeParticleEmitter(_displayedOpacity, {_startColor, _startColorVar, _endColor, _endColorVar}, _blendFunc,
+                        {_savedStartColor, _savedStartColorVar, _savedEndColor, _savedEndColorVar},
+                        _savedBlendFunc, _opacitySaved);
 }
 
 void ParticleSystem::onEnter() {

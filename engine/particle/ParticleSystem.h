@@ -254,6 +254,10 @@ protected:
     // Emission part of update(): advances the counter and emits, then ends emission when the
     // duration is over.
     virtual void emitStep(float dt);
+    // The part of an emission step after the counter has grown: emits what the counter allows
+    // under `cap`, takes it off the counter, advances the elapsed time and stops the system once
+    // its duration is over.
+    void emitUpTo(int cap, float dt);
     // Particle part of update(): ages, removes and moves the live particles. False when the
     // system removed itself from its parent (auto-remove), in which case nothing may follow.
     virtual bool particleStep(float dt);

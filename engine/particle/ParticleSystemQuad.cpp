@@ -204,16 +204,9 @@ void ParticleSystemQuad::updateParticleQuads() {
     V3F_C4B_T2F_Quad* quads = targetQuads(&available);
     if (!quads) return;
 
-    Vec2 currentPosition;
-    Mat4 worldToNode;
-    if (_positionType == PositionType::FREE) {
-        currentPosition = convertToWorldSpace(Vec2::ZERO);
-        worldToNode = getWorldToNodeTransform();
-    } else if (_positionType == PositionType::RELATIVE) {
-        currentPosition = _position;
-    }
-    const Vec2 offset = _batchNode ? _position : Vec2::ZERO;
-    const Vec2 p1 = worldToNode.transformPoint(currentPosition);
+    const ParticlePlacement placement =
+        particlePlacement(this, _positionType == PositionType::FREE, _positionType == PositionType::RELATIVE,
+                          _position, _batchNode != nullptr);
 
     const ParticleData& d = _particleData;
     for (int i = 0; i < _particleCount; ++i) {
@@ -221,14 +214,7 @@ void ParticleSystemQuad::updateParticleQuads() {
         if (slot >= available) continue;
         V3F_C4B_T2F_Quad& quad = quads[slot];
 
-        Vec2 pos(d.posx[i], d.posy[i]);
-        const Vec2 start(d.startPosX[i], d.startPosY[i]);
-        if (_positionType == PositionType::FREE) {
-            pos -= p1 - worldToNode.transformPoint(start);
-        } else if (_positionType == PositionType::RELATIVE) {
-            pos -= currentPosition - start;
-        }
-        pos += offset;
+        const Vec2 pos = placement.place(Vec2(d.posx[i], d.posy[i]), Vec2(d.startPosX[i], d.startPosY[i]));
 
         const float a = d.colorA[i];
         const float m = _opacityModifyRGB ? clampf(a, 0.f, 1.f) : 1.f;

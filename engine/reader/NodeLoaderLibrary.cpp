@@ -12,10 +12,11 @@ namespace engine {
 
 namespace {
 
-// The loaders added with addDefaultNodeLoader, in order of addition (retained).
+// The loaders added with addDefaultNodeLoader, in order of addition (retained). They live for
+// the process, so the list is never destroyed (and stays reachable for leak checkers).
 std::vector<std::pair<std::string, NodeLoader*>>& addedDefaults() {
-    static std::vector<std::pair<std::string, NodeLoader*>> loaders;
-    return loaders;
+    static auto* loaders = new std::vector<std::pair<std::string, NodeLoader*>>();
+    return *loaders;
 }
 
 }  // namespace

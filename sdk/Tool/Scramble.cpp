@@ -20,7 +20,8 @@ void swapPairs(std::string& text) {
     for (size_t i = 0; i + 1 < text.size(); i += 2) std::swap(text[i], text[i + 1]);
 }
 
-// Base64 decoding and inflation of a zlib or gzip stream; "" on failure.
+}  // namespace
+
 std::string inflateBase64(const std::string& base64) {
     std::string bytes;
     if (!engine::base64Decode(base64, bytes) || bytes.empty()) return "";
@@ -30,8 +31,6 @@ std::string inflateBase64(const std::string& base64) {
     if (!engine::ZipUtils::inflateMemory(data, bytes.size(), out)) return "";
     return out;
 }
-
-}  // namespace
 
 uint64_t processSeed() {
     struct timeval tv;

@@ -21,6 +21,9 @@ std::string decode(const std::string& text);
 std::string compressLight(const std::string& text);
 std::string decompressLight(const std::string& text);
 
+// Standard Base64 decoded, then a zlib or gzip stream inflated; "" on any failure.
+std::string inflateBase64(const std::string& base64);
+
 // Start state of a minimal-standard generator (1 to 2^31 - 2), mixed from a fresh heap
 // address, the addresses of three engine singletons and the clock in milliseconds.
 uint64_t processSeed();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "board/BoardBase.h"
-#include "board/BoardSupport.h"
+#include "foundation/NodeHelpers.h"
 #include "board/MapMath.h"
 #include "engine/2d/ActionInstant.h"
 #include "engine/2d/ActionInterval.h"
@@ -66,7 +66,7 @@ void BoardBase<D, P>::setGameLayer(engine::Node* layer, bool debugDraw, bool cle
     _gameLayer = layer;
     if (debugDraw && layer) {
         _map.addDebugLayersTo(layer);
-        board_detail::outlineNode(layer, engine::Color4F(0.f, 1.f, 0.f, 1.f));
+        debugDrawLayer(layer, engine::Color4F(0.f, 1.f, 0.f, 1.f));
     }
     _clearLayerOnExit = clearOnExit;
 }
@@ -136,7 +136,7 @@ engine::Node* BoardBase<D, P>::createBoardBk(const std::string& image, int rotat
         }
         bk = nine;
     } else {
-        bk = board_detail::spriteNamed(image);
+        bk = getSpriteU(image);
     }
     if (!bk) return nullptr;
     bk->setRotation(static_cast<float>(rotation));
@@ -168,7 +168,7 @@ engine::SpriteBatchNode* BoardBase<D, P>::createBkSprites(
     if (_gameLayer) _gameLayer->addChild(batch, z);
     eachTile([&](const Vec2& t, P* piece, int) {
         if (piece) return false;
-        engine::Sprite* sprite = board_detail::spriteNamed(frameName);
+        engine::Sprite* sprite = getSpriteU(frameName);
         if (!sprite) return false;
         sprite->setPosition(position(t, ANCHOR_CENTER));
         batch->addChild(sprite);
@@ -189,7 +189,7 @@ engine::SpriteBatchNode* BoardBase<D, P>::createBkSpritesCross(
         if (piece) return false;
         const int k = ((board_detail::truncToInt(t.x) % 2) + (board_detail::truncToInt(t.y) % 2)) % 2;
         if (k < 0 || static_cast<size_t>(k) >= frameNames.size() || frameNames[k].empty()) return false;
-        engine::Sprite* sprite = board_detail::spriteNamed(frameNames[k]);
+        engine::Sprite* sprite = getSpriteU(frameNames[k]);
         if (!sprite) return false;
         sprite->setPosition(position(t, ANCHOR_CENTER));
         batch->addChild(sprite);

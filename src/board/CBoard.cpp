@@ -11,10 +11,10 @@ using engine::Vec2;
 
 void CEntity::setSpriteImg(std::string name) {
     if (_sprite) {
-        board_detail::setSpriteNamed(_sprite, name);
+        setSpriteU(_sprite, name);
         return;
     }
-    _sprite = board_detail::spriteNamed(name);
+    _sprite = getSpriteU(name);
     if (_sprite) addChild(_sprite);
 }
 

@@ -17,10 +17,10 @@
 #include "engine/2d/Sprite.h"
 #include "engine/base/Random.h"
 #include "engine/codec/Base64.h"
-#include "engine/codec/ZipUtils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "foundation/Base64Digits.h"
+#include "sdk/Tool/Scramble.h"
 #include "sdk/platform/NativeUtils.h"
 
 namespace {
@@ -246,13 +246,7 @@ std::string zipContentBase64(const std::string& text) {
 }
 
 std::string unzipBase64Content(const std::string& text) {
-    std::string packed;
-    if (!engine::base64Decode(text, packed) || packed.empty()) return "";
-    const auto* bytes = reinterpret_cast<const unsigned char*>(packed.data());
-    if (engine::ZipUtils::detectWrapper(bytes, packed.size()) == engine::ZipUtils::Wrapper::RAW) return "";
-    std::string out;
-    if (!engine::ZipUtils::inflateMemory(bytes, packed.size(), out)) return "";
-    return out;
+    return quorvel_scramble::inflateBase64(text);
 }
 
 bool zipUnzipCheck(const std::string& text) {

@@ -39,6 +39,7 @@ void fadeOut(Node* node, float duration, int opacity, bool cascade) {
 void consumeResourceOn(const std::function<Node*()>& makeFirst, const std::function<Node*()>& makeSecond,
                        const std::function<void(Node*)>& place, const Vec2& offset, float duration,
                        float delay) {
+    if (!makeFirst || !makeSecond || !place) return;
     auto* action = Sequence::create(
         DelayTime::create(delay),
         EaseIn::create(Spawn::create(MoveBy::create(duration, offset), FadeTo::create(duration, 50)), 0.8f),
@@ -58,15 +59,18 @@ void consumeResourceOn(const std::function<Node*()>& makeFirst, const std::funct
 void actionFromTo(int count, float interval, const std::function<void(Node*&, Node*&, float&)>& getEnds,
                   const std::function<void(Node*&)>& makeNode, const std::function<void()>& onLaunch,
                   const std::function<void(int, int)>& onArrive) {
+    if (!getEnds || !makeNode) return;
     Node* from = nullptr;
     Node* to = nullptr;
     float duration = 0;
     getEnds(from, to, duration);
+    if (!from || !to) return;
     const Vec2 p0 = from->convertToWorldSpaceAR(Vec2(0.5f, 0.5f));
     const Vec2 p1 = to->convertToWorldSpaceAR(Vec2(0.5f, 0.5f));
 
     Node* probe = nullptr;
     makeNode(probe);
+    if (!probe) return;
     const float startScale = getA2BScale(probe, from, true);
     const float growth = getA2BScale(from, to, true);
     probe->removeFromParent();
@@ -82,12 +86,18 @@ void actionFromTo(int count, float interval, const std::function<void(Node*&, No
     for (int i = 0; i < count; ++i) {
         Node* node = nullptr;
         makeNode(node);
+        if (!node) continue;
         node->setScale(startScale);
         node->setPosition(p0);
-        node->runAction(Sequence::create(
-            DelayTime::create(i * interval), CallFunc::create(onLaunch),
-            Spawn::create(flight->clone(), ScaleTo::create(duration, startScale * growth)),
-            CallFunc::create([onArrive, i, count] { onArrive(i, count); }), RemoveSelf::create(true)));
+        node->runAction(
+            Sequence::create(DelayTime::create(i * interval), CallFunc::create([onLaunch] {
+                                 if (onLaunch) onLaunch();
+                             }),
+                             Spawn::create(flight->clone(), ScaleTo::create(duration, startScale * growth)),
+                             CallFunc::create([onArrive, i, count] {
+                                 if (onArrive) onArrive(i, count);
+                             }),
+                             RemoveSelf::create(true)));
     }
 }
 
@@ -217,8 +227,9 @@ void DeviceRank::addSample(int fps) {
 }
 
 void DeviceRank::startStaticsAverageFPS(float total, float interval) {
-    const unsigned int repeat =
-        total > 0 ? static_cast<unsigned int>(static_cast<int>(total / window)) : kRepeatForever;
+    const unsigned int repeat = total > 0 && window > 0
+                                    ? static_cast<unsigned int>(static_cast<int>(total / window))
+                                    : kRepeatForever;
     Director::getInstance()->getScheduler()->schedule(
         [this](float) {
             const float dt = Director::getInstance()->getDeltaTime();

@@ -77,7 +77,9 @@ Scene* getLoadingScene(const std::string& sheetPlist, const std::vector<std::str
     if (!screen) return scene;
     screen->_sheetName = sheetPlist;
     screen->_imageList.insert(screen->_imageList.end(), images.begin(), images.end());
-    screen->_completion = [onDone] { onDone(); };
+    screen->_completion = [onDone] {
+        if (onDone) onDone();
+    };
     scene->addChild(screen);
     return scene;
 }

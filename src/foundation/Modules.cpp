@@ -1,5 +1,7 @@
 #include "foundation/Modules.h"
 
+#include <utility>
+
 #include "engine/2d/Label.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/Scene.h"
@@ -60,16 +62,44 @@ Discard13 _discard13;
 DebugLog* _dlog = new DebugLog();
 PartLog _rlog;
 
+namespace {
+
+// Hands a control button's events to a function.
+class ControlRelay : public Ref {
+public:
+    explicit ControlRelay(std::function<void(Ref*, Control::EventType)> handler)
+        : _handler(std::move(handler)) {}
+    void onEvent(Ref* sender, Control::EventType event) { _handler(sender, event); }
+
+    static void attach(ControlButton* button, Ref* relay) {
+        button->addTargetWithActionForControlEvents(
+            relay, cccontrol_selector(ControlRelay::onEvent),
+            static_cast<Control::EventType>(kolv::button::getAllControlEvent()));
+    }
+
+private:
+    std::function<void(Ref*, Control::EventType)> _handler;
+};
+
+}  // namespace
+
 PartLog::PartLog() {
     for (int level = 1; level <= 4; ++level) partNames[level] = "";
+    _switchRelay =
+        new ControlRelay([this](Ref* sender, Control::EventType event) { clickMainSwitch(sender, event); });
+    _closeRelay =
+        new ControlRelay([this](Ref* sender, Control::EventType event) { clickCloseLog(sender, event); });
+}
+
+PartLog::~PartLog() {
+    _switchRelay->release();
+    _closeRelay->release();
 }
 
 void PartLog::initUtilEnable() {
     ControlButton* button = kolv::button::createDebugButton("调试开关", 30);
     button->setPreferredSize(Size(150, 50));
-    button->addTargetWithActionForControlEvents(
-        this, cccontrol_selector(PartLog::clickMainSwitch),
-        static_cast<Control::EventType>(kolv::button::getAllControlEvent()));
+    ControlRelay::attach(button, _switchRelay);
     button->setPosition(_posInVisibleSize(0.5f, 0.95f));
     button->setOpacity(150);
     button->retain();
@@ -141,9 +171,7 @@ void PartLog::step(float) {
         close->setPreferredSize(Director::getInstance()->getVisibleSize());
         close->setPosition(_posInVisibleSize(0.5f, 0.1f));
         close->setEnabled(true);
-        close->addTargetWithActionForControlEvents(
-            this, cccontrol_selector(PartLog::clickCloseLog),
-            static_cast<Control::EventType>(kolv::button::getAllControlEvent()));
+        ControlRelay::attach(close, _closeRelay);
 
         LayerColor* window = LayerColor::create(Color4B(0, 0, 0, 150));
         window->setContentSize(Size(_posInVisibleSize(1, 1)));

@@ -84,6 +84,7 @@ extern DebugLog* _dlog;
 class PartLog : public ModuleBase, public engine::Ref {
 public:
     PartLog();
+    ~PartLog() override;
 
     // Makes the main switch and starts the per-frame step.
     void initUtilEnable() override;
@@ -105,6 +106,11 @@ public:
     engine::Node* logLayer = nullptr;
     engine::extension::ControlButton* mainSwitch = nullptr;
     bool logOn = false;
+
+private:
+    // Targets of the buttons' actions (this object's Ref part is not its first base).
+    engine::Ref* _switchRelay = nullptr;
+    engine::Ref* _closeRelay = nullptr;
 };
 
 extern PartLog _rlog;

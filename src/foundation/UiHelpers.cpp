@@ -89,7 +89,11 @@ Action* runActionNew(Node* node, Action* action) {
 
 void scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    scheduler->schedule(callback, scheduler, 0, 0, delay, false, key);
+    scheduler->schedule(
+        [callback](float dt) {
+            if (callback) callback(dt);
+        },
+        scheduler, 0, 0, delay, false, key);
 }
 
 ui::EditBox* createEditBox(Node* node, const std::string& background, ui::EditBoxDelegate* delegate,

@@ -29,7 +29,8 @@ FenxTableView* FenxTableView::create(TableViewDataSource* dataSource, const Size
     return create(dataSource, size, nullptr);
 }
 
-FenxTableView* FenxTableView::create(TableViewDataSource* dataSource, const Size& size, engine::Node* container) {
+FenxTableView* FenxTableView::create(TableViewDataSource* dataSource, const Size& size,
+                                     engine::Node* container) {
     auto* table = new FenxTableView();
     if (!table->initWithViewSize(size, container)) {
         table->release();
@@ -133,7 +134,8 @@ void FenxTableView::startAutoScroll(const Vec2& movement, float seconds, bool) {
 
 void FenxTableView::processAutoScrolling(float dt) {
     _autoScrollAccumulatedTime += dt;
-    const float p = _autoScrollTotalTime > 0.f ? std::min(1.f, _autoScrollAccumulatedTime / _autoScrollTotalTime) : 1.f;
+    const float p =
+        _autoScrollTotalTime > 0.f ? std::min(1.f, _autoScrollAccumulatedTime / _autoScrollTotalTime) : 1.f;
     const float q = p - 1.f;
     const float eased = q * q * q * q * q + 1.f;
     bool reached = std::fabs(eased - 1.f) <= std::numeric_limits<float>::epsilon();
@@ -186,7 +188,8 @@ void FenxTableView::handleReleaseLogic(Touch* touch) {
 
 bool FenxTableView::onTouchBegan(Touch* touch, engine::Event*) {
     if (!isVisible() || !hasVisibleParents()) return false;
-    if (_touches.size() > 2 || _touchMoved || !getViewRect().containsPoint(touch->getLocation())) return false;
+    if (_touches.size() > 2 || _touchMoved || !getViewRect().containsPoint(touch->getLocation()))
+        return false;
     if (std::find(_touches.begin(), _touches.end(), touch) == _touches.end()) _touches.push_back(touch);
 
     if (_touches.size() == 1) {

@@ -20,7 +20,8 @@ public:
     static constexpr float MOVE_INCH = 7.f / 160.f;
 
     static FenxTableView* create();
-    static FenxTableView* create(engine::extension::TableViewDataSource* dataSource, const engine::Size& size);
+    static FenxTableView* create(engine::extension::TableViewDataSource* dataSource,
+                                 const engine::Size& size);
     // `dataSource` and `container` may be null.
     static FenxTableView* create(engine::extension::TableViewDataSource* dataSource, const engine::Size& size,
                                  engine::Node* container);
@@ -34,7 +35,8 @@ public:
     // always zero here.
     virtual engine::Vec2 getHowMuchOutOfBoundary(const engine::Vec2& addition);
     virtual void moveInnerContainer(const engine::Vec2& delta, bool reachedEnd);
-    virtual void startAttenuatingAutoScroll(const engine::Vec2& movement, const engine::Vec2& initialVelocity);
+    virtual void startAttenuatingAutoScroll(const engine::Vec2& movement,
+                                            const engine::Vec2& initialVelocity);
     virtual void handlePressLogic(engine::Touch* touch);
     virtual void handleMoveLogic(engine::Touch* touch);
     virtual void handleReleaseLogic(engine::Touch* touch);

@@ -29,10 +29,6 @@ using engine::readPlistColor;
 using engine::readPlistFloat;
 using engine::readPlistInt;
 
-Color4F scaledRGB(const Color4F& c, float factor) {
-    return Color4F(c.r * factor, c.g * factor, c.b * factor, c.a);
-}
-
 // A float as an integer, saturated (NaN gives 0).
 int toInt(float value) {
     if (!(value == value)) return 0;
@@ -43,12 +39,19 @@ int toInt(float value) {
 
 // Every float array of the particle data.
 std::array<std::vector<float>*, 26> floatArrays(LumoParticleData& d) {
-    return {&d.posx,        &d.posy,        &d.startPosX,   &d.startPosY,       &d.emitRotation,
-            &d.colorR,      &d.colorG,      &d.colorB,      &d.colorA,          &d.deltaColorR,
-            &d.deltaColorG, &d.deltaColorB, &d.deltaColorA, &d.size,            &d.deltaSize,
-            &d.rotation,    &d.deltaRotation, &d.timeToLive, &d.dirX,           &d.dirY,
-            &d.radialAccel, &d.tangentialAccel, &d.angle,   &d.degreesPerSecond, &d.radius,
-            &d.deltaRadius};
+    return {&d.posx,          &d.posy,
+            &d.startPosX,     &d.startPosY,
+            &d.emitRotation,  &d.colorR,
+            &d.colorG,        &d.colorB,
+            &d.colorA,        &d.deltaColorR,
+            &d.deltaColorG,   &d.deltaColorB,
+            &d.deltaColorA,   &d.size,
+            &d.deltaSize,     &d.rotation,
+            &d.deltaRotation, &d.timeToLive,
+            &d.dirX,          &d.dirY,
+            &d.radialAccel,   &d.tangentialAccel,
+            &d.angle,         &d.degreesPerSecond,
+            &d.radius,        &d.deltaRadius};
 }
 
 }  // namespace
@@ -57,7 +60,8 @@ std::array<std::vector<float>*, 26> floatArrays(LumoParticleData& d) {
 bool LumoParticleData::init(int32_t count) {
     release();
     if (count < 0) return false;
-    if (!engine::sizeParticleArrays(floatArrays(*this), count) || !engine::sizeParticleArray(atlasIndex, count)) {
+    if (!engine::sizeParticleArrays(floatArrays(*this), count) ||
+        !engine::sizeParticleArray(atlasIndex, count)) {
         release();
         return false;
     }
@@ -163,7 +167,8 @@ bool LumoCCParticleSystem::initWithDictionary(const engine::ValueMap& dict, cons
     _endSize = readPlistFloat(dict, "finishParticleSize");
     _endSizeVar = readPlistFloat(dict, "finishParticleSizeVariance");
     setPosition(readPlistFloat(dict, "sourcePositionx"), readPlistFloat(dict, "sourcePositiony"));
-    _posVar = Vec2(readPlistFloat(dict, "sourcePositionVariancex"), readPlistFloat(dict, "sourcePositionVariancey"));
+    _posVar = Vec2(readPlistFloat(dict, "sourcePositionVariancex"),
+                   readPlistFloat(dict, "sourcePositionVariancey"));
     _startSpin = readPlistFloat(dict, "rotationStart");
     _startSpinVar = readPlistFloat(dict, "rotationStartVariance");
     _endSpin = readPlistFloat(dict, "rotationEnd");
@@ -180,12 +185,14 @@ bool LumoCCParticleSystem::initWithDictionary(const engine::ValueMap& dict, cons
         _tangentialAccelVar = readPlistFloat(dict, "tangentialAccelVariance");
         _rotationIsDir = engine::readPlistBool(dict, "rotationIsDir");
     } else if (_emitterMode == MODE_RADIUS) {
-        _startRadius = named ? static_cast<float>(readPlistInt(dict, "maxRadius")) : readPlistFloat(dict, "maxRadius");
+        _startRadius =
+            named ? static_cast<float>(readPlistInt(dict, "maxRadius")) : readPlistFloat(dict, "maxRadius");
         _startRadiusVar = readPlistFloat(dict, "maxRadiusVariance");
-        _endRadius = named ? static_cast<float>(readPlistInt(dict, "minRadius")) : readPlistFloat(dict, "minRadius");
+        _endRadius =
+            named ? static_cast<float>(readPlistInt(dict, "minRadius")) : readPlistFloat(dict, "minRadius");
         _endRadiusVar = readPlistFloat(dict, "minRadiusVariance");
-        _rotatePerSecond =
-            named ? static_cast<float>(readPlistInt(dict, "rotatePerSecond")) : readPlistFloat(dict, "rotatePerSecond");
+        _rotatePerSecond = named ? static_cast<float>(readPlistInt(dict, "rotatePerSecond"))
+                                 : readPlistFloat(dict, "rotatePerSecond");
         _rotatePerSecondVar = readPlistFloat(dict, "rotatePerSecondVariance");
     } else {
         return false;
@@ -399,35 +406,14 @@ void LumoCCParticleSystem::update(float dt) {
 }
 
 bool LumoCCParticleSystem::removeDeadParticles() {
-    LumoParticleData& d = _particleData;
-    int i = 0;
-    while (i < _particleCount) {
-        if (d.timeToLive[i] > 0.f) {
-            ++i;
-            continue;
-        }
-        while (_particleCount - 1 > i && d.timeToLive[_particleCount - 1] <= 0.f) --_particleCount;
-        const int last = _particleCount - 1;
-        // The moved particle keeps its atlas slot; the dead one's slot is cleared and goes last.
-        const int32_t freedSlot = d.atlasIndex[i];
-        if (last > i) {
-            d.copyParticle(i, last);
-            d.atlasIndex[last] = freedSlot;
-        }
-        if (_batchNode) _batchNode->disableParticle(static_cast<unsigned int>(_atlasIndex + freedSlot));
-        --_particleCount;
-        ++i;
-        if (_particleCount == 0 && _isAutoRemoveOnFinish) {
-            unscheduleUpdate();
-            if (_parent) {
-                retain();
-                autorelease();
-                _parent->removeChild(this, true);
-            }
-            return false;
-        }
-    }
-    return true;
+    const bool kept = engine::removeDeadParticleSlots(
+        _particleData, _particleCount, _isAutoRemoveOnFinish,
+        [this](int to, int from) { _particleData.copyParticle(to, from); },
+        [this](int32_t slot) {
+            if (_batchNode) _batchNode->disableParticle(static_cast<unsigned int>(_atlasIndex + slot));
+        });
+    if (!kept) engine::detachFinishedParticleSystem(this, _parent);
+    return kept;
 }
 
 void LumoCCParticleSystem::updateWithNoTime() {
@@ -475,21 +461,10 @@ void LumoCCParticleSystem::setVisibleOnly(bool visible) {
 void LumoCCParticleSystem::updateDisplayedOpacity(uint8_t parentOpacity) {
     Node::updateDisplayedOpacity(parentOpacity);
     if (!EngineConfig::getParticleOpacity()) return;
-    if (!_opacitySaved) {
-        _savedStartColor = _startColor;
-        _savedStartColorVar = _startColorVar;
-        _savedEndColor = _endColor;
-        _savedEndColorVar = _endColorVar;
-        _savedBlendFunc = _blendFunc;
-        _opacitySaved = true;
-    }
-    const unsigned int opacity = _displayedOpacity;
-    _blendFunc = opacity >= 100 ? _savedBlendFunc : BlendFunc::ADDITIVE;
-    const float factor = opacity / 255.f;
-    _startColor = scaledRGB(_savedStartColor, factor);
-    _startColorVar = scaledRGB(_savedStartColorVar, factor);
-    _endColor = scaledRGB(_savedEndColor, factor);
-    _endColorVar = scaledRGB(_savedEndColorVar, factor);
+    engine::fadeParticleEmitter(_displayedOpacity, {_startColor, _startColorVar, _endColor, _endColorVar},
+                                _blendFunc,
+                                {_savedStartColor, _savedStartColorVar, _savedEndColor, _savedEndColorVar},
+                                _savedBlendFunc, _opacitySaved);
 }
 
 // --- texture, blending, batching ---------------------------------------------------------------

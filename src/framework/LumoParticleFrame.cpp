@@ -1,6 +1,7 @@
 #include "framework/LumoParticleFrame.h"
 
 #include "engine/base/Director.h"
+#include "engine/particle/ParticleSupport.h"
 #include "engine/renderer/Texture2D.h"
 
 LumoParticlePicture makeLumoParticlePicture(engine::Texture2D* texture, const engine::Rect& rect,
@@ -16,25 +17,11 @@ LumoParticlePicture makeLumoParticlePicture(engine::Texture2D* texture, const en
         wide = static_cast<float>(texture->getPixelsWide());
         high = static_cast<float>(texture->getPixelsHigh());
     }
-    if (wide > 0.f && high > 0.f) {
-        const float left = pixels.origin.x / wide;
-        const float top = pixels.origin.y / high;
-        if (!rotated) {
-            const float right = left + pixels.size.width / wide;
-            const float bottom = top + pixels.size.height / high;
-            picture.bl = engine::Tex2F(left, bottom);
-            picture.br = engine::Tex2F(right, bottom);
-            picture.tl = engine::Tex2F(left, top);
-            picture.tr = engine::Tex2F(right, top);
-        } else {
-            const float right = left + pixels.size.height / wide;
-            const float bottom = top + pixels.size.width / high;
-            picture.bl = engine::Tex2F(left, top);
-            picture.br = engine::Tex2F(left, bottom);
-            picture.tl = engine::Tex2F(right, top);
-            picture.tr = engine::Tex2F(right, bottom);
-        }
-    }
+    const engine::ParticleTexCoords coords = engine::particleTexCoords(pixels, wide, high, rotated);
+    picture.bl = coords.bl;
+    picture.br = coords.br;
+    picture.tl = coords.tl;
+    picture.tr = coords.tr;
     const double w = rect.size.width, h = rect.size.height;
     if (untrimmedSize.width > 0.f) {
         picture.left = static_cast<float>((w / 2 - offset.x) * 2 / untrimmedSize.width);

@@ -21,3 +21,11 @@ struct LumoParticlePicture {
 LumoParticlePicture makeLumoParticlePicture(engine::Texture2D* texture, const engine::Rect& rect,
                                             bool rotated, const engine::Vec2& offset,
                                             const engine::Size& untrimmedSize);
+
+// Gives the quad's corners the picture's texture coordinates.
+inline void setQuadTexCoords(engine::V3F_C4B_T2F_Quad& quad, const LumoParticlePicture& picture) {
+    quad.bl.texCoords = picture.bl;
+    quad.br.texCoords = picture.br;
+    quad.tl.texCoords = picture.tl;
+    quad.tr.texCoords = picture.tr;
+}

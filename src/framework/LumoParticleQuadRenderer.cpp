@@ -136,9 +136,9 @@ engine::Color4B LumoParticleQuadRenderer<System>::displayedParticleColor(float r
     const float cr = this->_displayedColor.r, cg = this->_displayedColor.g, cb = this->_displayedColor.b;
     const float op = this->_displayedOpacity;
     const float m = this->_opacityModifyRGB ? alpha : 1.f;
-    return engine::Color4B(channel(r * m * 255.f * cr / 255.f * op / 255.f),
-                           channel(g * m * 255.f * cg / 255.f * op / 255.f),
-                           channel(b * m * 255.f * cb / 255.f * op / 255.f), channel(alpha * 255.f * op / 255.f));
+    return engine::Color4B(
+        channel(r * m * 255.f * cr / 255.f * op / 255.f), channel(g * m * 255.f * cg / 255.f * op / 255.f),
+        channel(b * m * 255.f * cb / 255.f * op / 255.f), channel(alpha * 255.f * op / 255.f));
 }
 
 template <class System>

@@ -31,9 +31,9 @@ std::vector<float> table(const json11::Json& doc, const char* key) {
 
 // Every float array of the expansion.
 std::array<std::vector<float>*, 15> floatArrays(LumoParticleDataExpansion& e) {
-    return {&e.alphaStart, &e.alphaDelta,  &e.width,           &e.widthStart,  &e.widthDelta,
-            &e.height,     &e.heightStart, &e.heightDelta,     &e.spinStart,   &e.spinDelta,
-            &e.lifePercentRate, &e.lifePercent, &e.z,          &e.zSpeed,      &e.lifeStart};
+    return {&e.alphaStart,      &e.alphaDelta,  &e.width,       &e.widthStart, &e.widthDelta,
+            &e.height,          &e.heightStart, &e.heightDelta, &e.spinStart,  &e.spinDelta,
+            &e.lifePercentRate, &e.lifePercent, &e.z,           &e.zSpeed,     &e.lifeStart};
 }
 
 }  // namespace
@@ -42,8 +42,8 @@ std::array<std::vector<float>*, 15> floatArrays(LumoParticleDataExpansion& e) {
 bool LumoParticleDataExpansion::init(int32_t count) {
     release();
     if (count < 0) return false;
-    if (!engine::sizeParticleArrays(floatArrays(*this), count) || !engine::sizeParticleArray(frameIndex, count) ||
-        !engine::sizeParticleArray(frameStart, count)) {
+    if (!engine::sizeParticleArrays(floatArrays(*this), count) ||
+        !engine::sizeParticleArray(frameIndex, count) || !engine::sizeParticleArray(frameStart, count)) {
         release();
         return false;
     }
@@ -335,12 +335,7 @@ bool LumoParticleSystem::stepParticles(float dt) {
         // Grows also while the system is full.
         _emitCounter += dt;
         if (_emitCounter < 0.f) _emitCounter = 0.f;
-        const int n = emissionCountFor(cap - _particleCount);
-        addParticles(n);
-        if (n != 0 && std::isfinite(_emissionRate)) _emitCounter -= n / _emissionRate;
-        _elapsed += dt;
-        if (_elapsed < 0.f) _elapsed = 0.f;
-        if (_duration != DURATION_INFINITY && _duration < _elapsed) stopSystem();
+        emitUpTo(cap, dt);
     }
 
     const float wind = lawAt(windOffset, wrapFrame(_windPhase, 101));

@@ -38,9 +38,15 @@ bool pbMapZoom::init() {
     addChild(picture, 0, PICTURE_TAG);
 
     auto* listener = engine::EventListenerTouchAllAtOnce::create();
-    listener->onTouchesBegan = [this](const std::vector<Touch*>& t, engine::Event* e) { onTouchesBegan(t, e); };
-    listener->onTouchesMoved = [this](const std::vector<Touch*>& t, engine::Event* e) { onTouchesMoved(t, e); };
-    listener->onTouchesEnded = [this](const std::vector<Touch*>& t, engine::Event* e) { onTouchesEnded(t, e); };
+    listener->onTouchesBegan = [this](const std::vector<Touch*>& t, engine::Event* e) {
+        onTouchesBegan(t, e);
+    };
+    listener->onTouchesMoved = [this](const std::vector<Touch*>& t, engine::Event* e) {
+        onTouchesMoved(t, e);
+    };
+    listener->onTouchesEnded = [this](const std::vector<Touch*>& t, engine::Event* e) {
+        onTouchesEnded(t, e);
+    };
     // A cancelled touch must not stay recorded: the next touch would pinch against it.
     listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, engine::Event* e) {
         onTouchesCanceled(t, e);

@@ -103,13 +103,16 @@ Vec2 pbScrollView::getContentOffset() const {
 }
 
 Vec2 pbScrollView::maxContainerOffset() const {
-    const Vec2 anchor = _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
+    const Vec2 anchor =
+        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
     const Size& size = _container->getContentSize();
-    return Vec2(anchor.x * size.width * _container->getScaleX(), anchor.y * size.height * _container->getScaleY());
+    return Vec2(anchor.x * size.width * _container->getScaleX(),
+                anchor.y * size.height * _container->getScaleY());
 }
 
 Vec2 pbScrollView::minContainerOffset() const {
-    const Vec2 anchor = _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
+    const Vec2 anchor =
+        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
     const Size& size = _container->getContentSize();
     const float w = size.width * _container->getScaleX();
     const float h = size.height * _container->getScaleY();
@@ -218,7 +221,8 @@ void pbScrollView::updateTweenAction(float value, const std::string&) {
 bool pbScrollView::isNodeVisible(Node* node) const {
     const Vec2 offset = getContentOffset();
     const float scale = getZoomScale();
-    const Rect visible(-offset.x / scale, -offset.y / scale, _viewSize.width / scale, _viewSize.height / scale);
+    const Rect visible(-offset.x / scale, -offset.y / scale, _viewSize.width / scale,
+                       _viewSize.height / scale);
     return visible.intersectsRect(node->getBoundingBox());
 }
 
@@ -334,7 +338,8 @@ void pbScrollView::forgetTouch(Touch* touch) {
 
 bool pbScrollView::onTouchBegan(Touch* touch, engine::Event*) {
     if (!isVisible() || !hasVisibleParents()) return false;
-    if (_touches.size() > 2 || _touchMoved || !getViewRect().containsPoint(touch->getLocation())) return false;
+    if (_touches.size() > 2 || _touchMoved || !getViewRect().containsPoint(touch->getLocation()))
+        return false;
     if (!isTracked(touch)) _touches.push_back(touch);
 
     if (_touches.size() == 1) {
@@ -358,7 +363,9 @@ void pbScrollView::onTouchMoved(Touch* touch, engine::Event*) {
     if (_touches.size() == 1 && _dragging) {
         const Vec2 newPoint = convertTouchToNodeSpace(_touches[0]);
         Vec2 move = newPoint - _touchPoint;
-        const float distance = _direction == HORIZONTAL ? move.x : _direction == VERTICAL ? move.y : move.length();
+        const float distance = _direction == HORIZONTAL ? move.x
+                               : _direction == VERTICAL ? move.y
+                                                        : move.length();
         const Vec2 lo = minContainerOffset();
         const Vec2 hi = maxContainerOffset();
         const Vec2 position = _container->getPosition();
@@ -390,7 +397,8 @@ void pbScrollView::onTouchEnded(Touch* touch, engine::Event*) {
         // The touch object goes away after this event: never keep a pointer to it.
         forgetTouch(touch);
     } else if (isTracked(touch)) {
-        if (_touches.size() == 1 && _touchMoved) schedule(schedule_selector(pbScrollView::deaccelerateScrolling));
+        if (_touches.size() == 1 && _touchMoved)
+            schedule(schedule_selector(pbScrollView::deaccelerateScrolling));
         forgetTouch(touch);
     }
     if (_touches.empty()) {
@@ -450,7 +458,8 @@ void pbScrollView::unscheduleDeaccelerateScrolling() {
 }
 
 // --- drawing -------------------------------------------------------------------------------------
-void pbScrollView::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
+void pbScrollView::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+                         uint32_t parentFlags) {
     if (!isVisible()) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 

@@ -274,8 +274,9 @@ void pbTableView::scrollViewDidScroll(pbScrollView*) {
     if (_isUsedCellsDirty) {
         _isUsedCellsDirty = false;
         auto& cells = _cellsUsed.mutableData();
-        std::stable_sort(cells.begin(), cells.end(),
-                         [](const pbTableViewCell* a, const pbTableViewCell* b) { return a->getIdx() < b->getIdx(); });
+        std::stable_sort(cells.begin(), cells.end(), [](const pbTableViewCell* a, const pbTableViewCell* b) {
+            return a->getIdx() < b->getIdx();
+        });
     }
 
     Vec2 offset = getContentOffset() * -1.f;
@@ -283,7 +284,8 @@ void pbTableView::scrollViewDidScroll(pbScrollView*) {
     ssize_t start = _indexFromOffset(offset);
     if (start == INVALID_INDEX) start = n - 1;
 
-    while (!_cellsUsed.empty() && _cellsUsed.front()->getIdx() < start - 1) _moveCellOutOfSight(_cellsUsed.front());
+    while (!_cellsUsed.empty() && _cellsUsed.front()->getIdx() < start - 1)
+        _moveCellOutOfSight(_cellsUsed.front());
     for (ssize_t i = start; i < n; ++i)
         if (_indices.find(i) == _indices.end()) updateCellAtIndex(i);
 

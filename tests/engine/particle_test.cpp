@@ -17,6 +17,7 @@
 #include "engine/platform/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "particle_test_support.h"
 #include "resource_test_support.h"
 
 using engine::BlendFunc;
@@ -28,12 +29,10 @@ using engine::Vec2;
 
 namespace {
 
+using particle_test::makeTexture;
+
 void resetParticleSwitches() {
-    EngineConfig::setParticleVisibleReset(false);
-    EngineConfig::setParticleOpacity(false);
-    EngineConfig::setParticleUpdateOptimize(false);
-    EngineConfig::setCCBParticleUseEmitrate(false);
-    ParticleSystem::setTotalParticleCountFactor(1.f);
+    particle_test::resetEngineParticleSwitches();
 }
 
 // A still emitter: no speed, size or spin, endless, no variances.
@@ -43,16 +42,6 @@ ParticleSystemQuad* makeEmitter(int total, float rate, float life) {
     system->setLife(life);
     system->setDuration(ParticleSystem::DURATION_INFINITY);
     return system;
-}
-
-// An RGBA texture of w x h pixels (caller releases).
-engine::Texture2D* makeTexture(int w, int h, bool premultiplied = true) {
-    std::vector<unsigned char> pixels(size_t(w) * h * 4, 255);
-    auto* texture = new engine::Texture2D();
-    texture->initWithData(pixels.data(), pixels.size(), engine::Texture2D::PixelFormat::RGBA8888, w, h,
-                          engine::Size(float(w), float(h)));
-    texture->setPremultipliedAlpha(premultiplied);
-    return texture;
 }
 
 Vec2 quadCentre(const engine::V3F_C4B_T2F_Quad& q) {

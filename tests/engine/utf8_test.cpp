@@ -19,13 +19,15 @@ TEST(Utf8Test, ReadsOneSequence) {
         {"\xC3\xA9", true, 0xE9, 2, true},
         {"\xE4\xB8\xAD", true, 0x4E2D, 3, true},
         {"\xF0\x9F\x8E\xB2", true, 0x1F3B2, 4, true},
-        {"\xC0\xAF", true, 0x2F, 2, false},          // overlong
-        {"\xED\xA0\x80", true, 0xD800, 3, false},    // surrogate
+        {"\xC0\xAF", true, 0x2F, 2, false},              // overlong
+        {"\xED\xA0\x80", true, 0xD800, 3, false},        // surrogate
         {"\xF4\x90\x80\x80", true, 0x110000, 4, false},  // past U+10FFFF
-        {"\xFF", false, 0, 0, false},                // starts no sequence
-        {"\x80", false, 0, 0, false},                // lone continuation byte
-        {"\xE4\xB8", false, 0, 0, false},            // cut short
-        {"\xC3" "A", false, 0, 0, false},            // bad continuation byte
+        {"\xFF", false, 0, 0, false},                    // starts no sequence
+        {"\x80", false, 0, 0, false},                    // lone continuation byte
+        {"\xE4\xB8", false, 0, 0, false},                // cut short
+        {"\xC3"
+         "A",
+         false, 0, 0, false},  // bad continuation byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));

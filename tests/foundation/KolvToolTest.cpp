@@ -10,7 +10,9 @@
 #include "engine/base/Scheduler.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/base/Touch.h"
 #include "foundation/KolvTool.h"
+#include "foundation/NodeHelpers.h"
 
 using namespace engine;
 
@@ -78,6 +80,18 @@ TEST_F(KolvTool, BoxesAndRatios) {
     EXPECT_EQ(kolv::tool::getObb(Rect(10, 10, -4, -6)), Rect(6, 4, 4, 6));
     b->setRotation(90);
     EXPECT_NEAR(kolv::tool::getBoundingBoxInWorld(b).size.width, 20, 1e-3);
+}
+
+TEST_F(KolvTool, TouchTestCountsTheNodesOwnScale) {
+    Node* node = sized(20, 10, scene);
+    node->setScale(2);
+    Touch* touch = new Touch();
+    touch->setTouchInfo(0, 60, 1136 - 30);  // world (60, 30): local (30, 15)
+    EXPECT_TRUE(kolv::tool::isTouchedInNode(node, touch));
+    EXPECT_FALSE(isTouchedInNode(node, touch));
+    touch->setTouchInfo(0, 90, 1136 - 30);
+    EXPECT_FALSE(kolv::tool::isTouchedInNode(node, touch));
+    touch->release();
 }
 
 TEST_F(KolvTool, WindowSizeIsCached) {

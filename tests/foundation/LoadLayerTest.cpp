@@ -52,7 +52,9 @@ TEST_F(LoadingScene, RunsToCompletionOverTheHostAssets) {
         if (screen->_progressBar) {
             // Progress follows the completed loads; the sheets' frames come only after the last.
             EXPECT_FLOAT_EQ(screen->_progressBar->getPercentage(), screen->_loadedCount * 25.f);
-            if (screen->_loadedCount < 4) EXPECT_FALSE(hasFrame("rate_btn.png"));
+            if (screen->_loadedCount < 4) {
+                EXPECT_FALSE(hasFrame("rate_btn.png"));
+            }
             if (seen.empty() || seen.back() != screen->_progressBar->getPercentage()) {
                 seen.push_back(screen->_progressBar->getPercentage());
             }

@@ -127,7 +127,9 @@ TEST_F(PzCoreAudioTest, FadeInStepsUpToTheMusicVolume) {
         EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), 0);
         frames(c.ticks - 1, 0.15f);
         EXPECT_TRUE(scheduled(key)) << c.musicVolume;
-        if (c.ticks > 1) EXPECT_LT(AudioEngine::getVolume(id), c.musicVolume);
+        if (c.ticks > 1) {
+            EXPECT_LT(AudioEngine::getVolume(id), c.musicVolume);
+        }
         frames(1, 0.15f);
         EXPECT_FALSE(scheduled(key)) << c.musicVolume;
         EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), c.musicVolume);

@@ -22,14 +22,22 @@
 
 namespace screen_test {
 
-// One temporary writable folder per test program.
+// One temporary writable folder per test program, removed when the program ends.
 inline const std::string& writableDir() {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "screen_tests_XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        return made ? std::string(made) + "/" : std::string();
-    }();
-    return dir;
+    struct Folder {
+        Folder() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "screen_tests_XXXXXX").string();
+            char* made = mkdtemp(pattern.data());
+            path = made ? std::string(made) + "/" : std::string();
+        }
+        ~Folder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+        std::string path;
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 inline std::string screensDir() {
@@ -47,6 +55,7 @@ protected:
     void SetUp() override {
         engine::FileUtils* files = engine::FileUtils::getInstance();
         _previousAssets = files->getAssetsPath();
+        _previousWritable = files->getWritablePath();
         files->setWritablePath(writableDir());
         files->setAssetsPath(assetsDir());
         files->purgeCachedEntries();
@@ -63,6 +72,7 @@ protected:
         engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
         engine::TextureCache::getInstance()->removeAllTextures();
         engine::FileUtils::getInstance()->setAssetsPath(_previousAssets);
+        engine::FileUtils::getInstance()->setWritablePath(_previousWritable);
         engine::FileUtils::getInstance()->purgeCachedEntries();
     }
 
@@ -82,6 +92,7 @@ protected:
 
 private:
     std::string _previousAssets;
+    std::string _previousWritable;
 };
 
 }  // namespace screen_test

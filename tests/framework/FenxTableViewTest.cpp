@@ -105,14 +105,23 @@ TEST_F(FenxTableViewTest, ReleaseSpeedDecidesTheGlide) {
     };
     const Case cases[] = {
         {"five units per second", {{200, -1}}, true, -3.5f, 1.f},
-        {"a thousand units per second", {{20, -20}, {40, -20}, {60, -20}, {80, -20}, {100, -20}}, true, -700,
+        {"a thousand units per second",
+         {{20, -20}, {40, -20}, {60, -20}, {80, -20}, {100, -20}},
+         true,
+         -700,
          3.7606f},
-        {"samples spanning half a second", {{100, -50}, {200, -50}, {300, -50}, {400, -50}, {500, -50}}, false, 0,
+        {"samples spanning half a second",
+         {{100, -50}, {200, -50}, {300, -50}, {400, -50}, {500, -50}},
+         false,
+         0,
          0},
         {"a pause before the release", {{20, -20}, {40, -20}, {600, 0}}, false, 0, 0},
         // Only the last five samples count: the slow first one drops out.
-        {"old sample dropped", {{1000, -5}, {1020, -20}, {1040, -20}, {1060, -20}, {1080, -20}, {1100, -20}}, true,
-         -700, 3.7606f},
+        {"old sample dropped",
+         {{1000, -5}, {1020, -20}, {1040, -20}, {1060, -20}, {1080, -20}, {1100, -20}},
+         true,
+         -700,
+         3.7606f},
         {"no movement", {{100, 0}}, false, 0, 0},
     };
     for (const Case& c : cases) {

@@ -16,19 +16,15 @@
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/particle_test_support.h"
 #include "engine/resource_test_support.h"
 #include "framework/LumoCCParticleSystem.h"
 
 namespace particle_test {
 
 inline void resetParticleSwitches() {
-    using engine::EngineConfig;
-    EngineConfig::setParticleVisibleReset(false);
-    EngineConfig::setParticleOpacity(false);
-    EngineConfig::setParticleUpdateOptimize(false);
-    EngineConfig::setCCBParticleUseEmitrate(false);
-    EngineConfig::setAutoAddSingleImage2Cache(false);
-    engine::ParticleSystem::setTotalParticleCountFactor(1.f);
+    resetEngineParticleSwitches();
+    engine::EngineConfig::setAutoAddSingleImage2Cache(false);
     LumoCCParticleSystem::setTotalParticleCountFactor(1.f);
 }
 
@@ -55,16 +51,6 @@ public:
 private:
     std::string _previous;
 };
-
-// An RGBA texture of w x h pixels (caller releases).
-inline engine::Texture2D* makeTexture(int w, int h, bool premultiplied = true) {
-    std::vector<unsigned char> pixels(size_t(w) * h * 4, 255);
-    auto* texture = new engine::Texture2D();
-    texture->initWithData(pixels.data(), pixels.size(), engine::Texture2D::PixelFormat::RGBA8888, w, h,
-                          engine::Size(float(w), float(h)));
-    texture->setPremultipliedAlpha(premultiplied);
-    return texture;
-}
 
 // A fresh Director with a 640 x 1136 view and a running scene, fresh caches and particle
 // switches, and a temporary asset folder.

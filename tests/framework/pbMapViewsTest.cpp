@@ -178,10 +178,11 @@ TEST_F(pbMapZoomTest, PinchApproachesTheRatioByAQuarterWithinLimits) {
 
 TEST_F(pbMapZoomTest, TinyScaleStepLeavesTheScaleButMovesThePicture) {
     startPinch();
-    const Vec2 anchor = picture->getAnchorPoint();
-    send(Phase::MOVE, {{0, {219, 568}}, {1, {421, 568}}});  // target 1.01: a step of 0.0025
+    // Target 1.01 (a step of 0.0025); the midpoint moves 11 to the right, onto the picture's x 11.
+    send(Phase::MOVE, {{0, {230, 568}}, {1, {432, 568}}});
     EXPECT_FLOAT_EQ(picture->getScale(), 1.f);
-    EXPECT_NE(picture->getAnchorPoint(), anchor);
+    EXPECT_NEAR(picture->getAnchorPoint().x, 11.f / 400.f, 1e-6);
+    EXPECT_EQ(picture->getPosition(), Vec2(2 * 331 - 320, 568));
     EXPECT_FLOAT_EQ(layer->getLastPinchDistance(), 202);
 }
 

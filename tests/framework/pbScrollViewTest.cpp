@@ -125,7 +125,8 @@ TEST_F(pbScrollViewTest, ZoomIsClampedAndKeepsTheCentre) {
         view->setZoomScaleInDuration(c.asked, 0.f);
         EXPECT_FLOAT_EQ(view->getZoomScale(), c.result);
         // The view's middle (100, 150) shows the same content point.
-        const Vec2 centre = view->getContainer()->convertToNodeSpace(view->convertToWorldSpace(Vec2(100, 150)));
+        const Vec2 centre =
+            view->getContainer()->convertToNodeSpace(view->convertToWorldSpace(Vec2(100, 150)));
         EXPECT_NEAR(centre.x, 100, 1e-3);
         EXPECT_NEAR(centre.y, 150, 1e-3);
     }

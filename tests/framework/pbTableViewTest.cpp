@@ -34,7 +34,9 @@ public:
     void tableViewAdjustTo(pbTableView*, int x, int y) override {
         events.push_back("adjust " + std::to_string(x) + " " + std::to_string(y));
     }
-    void log(const char* what, pbTableViewCell* cell) { events.push_back(what + (" " + std::to_string(cell->getIdx()))); }
+    void log(const char* what, pbTableViewCell* cell) {
+        events.push_back(what + (" " + std::to_string(cell->getIdx())));
+    }
 
     ssize_t count;
     std::vector<ssize_t> asked;
@@ -167,7 +169,9 @@ TEST_F(pbTableViewTest, TouchesOnCells) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"tap", [](engine::TouchInjector& t) { t.tap(Vec2(250, 150)); }, {"highlight 1", "unhighlight 1", "touched 1"}},
+        {"tap",
+         [](engine::TouchInjector& t) { t.tap(Vec2(250, 150)); },
+         {"highlight 1", "unhighlight 1", "touched 1"}},
         {"drag past the threshold",
          [](engine::TouchInjector& t) {
              t.begin(Vec2(250, 150));
