@@ -1,6 +1,7 @@
 #include "foundation/KolvTable.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace kolv {
 namespace table {
@@ -140,6 +141,27 @@ int model::FrameNeedCountForFullCell(int frames) const {
         return true;
     });
     return need;
+}
+
+view* view::create() { return create(nullptr, engine::Size::ZERO, nullptr); }
+
+view* view::create(engine::extension::TableViewDataSource* dataSource, const engine::Size& viewSize) {
+    return create(dataSource, viewSize, nullptr);
+}
+
+view* view::create(engine::extension::TableViewDataSource* dataSource, const engine::Size& viewSize,
+                   engine::Node* container) {
+    auto* table = new (std::nothrow) view();
+    if (!table) return nullptr;
+    if (!table->initWithViewSize(viewSize, container)) {
+        table->release();
+        return nullptr;
+    }
+    table->autorelease();
+    table->setDataSource(dataSource);
+    table->updateCellPositions();
+    table->updateContentSize();
+    return table;
 }
 
 }  // namespace table

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/ui/TableView.h"
 
 namespace kolv {
 namespace table {
@@ -62,6 +63,16 @@ public:
 
 private:
     bool validCell(int cell) const { return cell >= 0 && cell < static_cast<int>(cells.size()); }
+};
+
+// A table view created the way the engine's own creation function does it; no behaviour of its own.
+class view : public engine::extension::TableView {
+public:
+    // Each returns the new view, autoreleased, or null when initialisation fails.
+    static view* create();
+    static view* create(engine::extension::TableViewDataSource* dataSource, const engine::Size& viewSize);
+    static view* create(engine::extension::TableViewDataSource* dataSource, const engine::Size& viewSize,
+                        engine::Node* container);
 };
 
 }  // namespace table

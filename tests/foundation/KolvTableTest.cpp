@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/TableViewCell.h"
 #include "foundation/KolvTable.h"
 
 using kolv::table::model;
@@ -170,4 +171,34 @@ TEST(KolvTable, Cycles) {
         return true;
     });
     EXPECT_TRUE(seen.empty());
+}
+
+namespace {
+
+// Three cells of 40 x 100, stacked in the table's default vertical direction.
+class ThreeCells : public engine::extension::TableViewDataSource {
+public:
+    engine::Size cellSizeForTable(engine::extension::TableView*) override { return {40.f, 100.f}; }
+    engine::extension::TableViewCell* tableCellAtIndex(engine::extension::TableView* table,
+                                                       ssize_t) override {
+        auto* cell = table->dequeueCell();
+        return cell ? cell : engine::extension::TableViewCell::create();
+    }
+    ssize_t numberOfCellsInTableView(engine::extension::TableView*) override { return 3; }
+};
+
+}  // namespace
+
+TEST(KolvTableView, CreateSetsTheSourceAndSizesTheContent) {
+    ThreeCells source;
+    auto* table = kolv::table::view::create(&source, engine::Size(100.f, 100.f));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getDataSource(), &source);
+    EXPECT_FLOAT_EQ(table->getContentSize().height, 300.f);
+    EXPECT_EQ(table->getViewSize().width, 100.f);
+
+    auto* empty = kolv::table::view::create();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getDataSource(), nullptr);
+    EXPECT_EQ(empty->getViewSize().width, 0.f);
 }
