@@ -46,6 +46,7 @@ void NodeLoaderLibrary::registerDefaultNodeLoaders() {
     registerNodeLoader("LabelBMFont", LabelBMFontLoader::create());
     registerNodeLoader("Scale9Sprite", Scale9SpriteLoader::create());
     registerNodeLoader("SceneFile", SceneFileLoader::create());
+    registerNodeLoader("ProgressTimer", ProgressTimerLoader::create());
     registerNodeLoader("ParticleSystemQuad", ParticleSystemQuadLoader::create());
     registerWidgetNodeLoaders(this);
     for (const auto& added : addedDefaults()) registerNodeLoader(added.first, added.second);

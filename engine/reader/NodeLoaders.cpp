@@ -4,10 +4,12 @@
 
 #include "engine/2d/Label.h"
 #include "engine/2d/Layer.h"
+#include "engine/2d/ProgressTimer.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/EngineConfig.h"
 #include "engine/base/Log.h"
+#include "engine/particle/ParticleLoaderSupport.h"
 #include "engine/particle/ParticleSystemQuad.h"
 #include "engine/reader/SceneReader.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -26,6 +28,7 @@ ENGINE_LOADER_CREATE(SpriteLoader)
 ENGINE_LOADER_CREATE(LabelLoader)
 ENGINE_LOADER_CREATE(LabelBMFontLoader)
 ENGINE_LOADER_CREATE(Scale9SpriteLoader)
+ENGINE_LOADER_CREATE(ProgressTimerLoader)
 ENGINE_LOADER_CREATE(SceneFileLoader)
 ENGINE_LOADER_CREATE(ParticleSystemQuadLoader)
 
@@ -192,6 +195,61 @@ void Scale9SpriteLoader::handleFloatProperty(Node* node, Node* parent, const std
     }
 }
 
+// --- progress timer ----------------------------------------------------------------------------
+
+Node* ProgressTimerLoader::createNode(Node*, SceneReader*) {
+    return ProgressTimer::create(Sprite::create());
+}
+
+void ProgressTimerLoader::handleSpriteFrameProperty(Node* node, Node* parent, const std::string& name,
+                                                    SpriteFrame* frame, SceneReader* reader) {
+    if (name == "displayFrame") {
+        if (frame) static_cast<ProgressTimer*>(node)->setSpriteFrame(frame);
+    } else {
+        NodeLoader::handleSpriteFrameProperty(node, parent, name, frame, reader);
+    }
+}
+
+void ProgressTimerLoader::handleIntegerProperty(Node* node, Node* parent, const std::string& name, int value,
+                                                SceneReader* reader) {
+    if (name == "barType") {
+        static_cast<ProgressTimer*>(node)->setType(value == 1 ? ProgressTimer::Type::BAR
+                                                              : ProgressTimer::Type::RADIAL);
+    } else {
+        NodeLoader::handleIntegerProperty(node, parent, name, value, reader);
+    }
+}
+
+void ProgressTimerLoader::handlePointProperty(Node* node, Node* parent, const std::string& name,
+                                              const Vec2& point, SceneReader* reader) {
+    auto* timer = static_cast<ProgressTimer*>(node);
+    if (name == "midpoint") {
+        timer->setMidpoint(point);
+    } else if (name == "barChangeRate") {
+        timer->setBarChangeRate(point);
+    } else {
+        NodeLoader::handlePointProperty(node, parent, name, point, reader);
+    }
+}
+
+void ProgressTimerLoader::handleFloatProperty(Node* node, Node* parent, const std::string& name, float value,
+                                              SceneReader* reader) {
+    if (name == "percentage") {
+        static_cast<ProgressTimer*>(node)->setPercentage(value);
+    } else {
+        NodeLoader::handleFloatProperty(node, parent, name, value, reader);
+    }
+}
+
+void ProgressTimerLoader::handleCheckProperty(Node* node, Node* parent, const std::string& name, bool value,
+                                              SceneReader* reader) {
+    if (name == "reverseDirection") {
+        static_cast<ProgressTimer*>(node)->setReverseDirection(value);
+    } else {
+        NodeLoader::handleCheckProperty(node, parent, name, value, reader);
+    }
+}
+
 // --- sub-scene file ----------------------------------------------------------------------------
 
 SceneFileNode* SceneFileNode::create() {
@@ -248,85 +306,27 @@ void ParticleSystemQuadLoader::handleIntegerProperty(Node* node, Node* parent, c
 
 void ParticleSystemQuadLoader::handleFloatProperty(Node* node, Node* parent, const std::string& name,
                                                    float value, SceneReader* reader) {
-    auto* system = static_cast<ParticleSystemQuad*>(node);
-    if (name == "emissionRate") {
-        system->setEmissionRate(value);
-    } else if (name == "duration") {
-        system->setDuration(value);
-    } else {
+    if (!setParticleFloatProperty(static_cast<ParticleSystemQuad*>(node), name, value))
         NodeLoader::handleFloatProperty(node, parent, name, value, reader);
-    }
 }
 
 void ParticleSystemQuadLoader::handlePointProperty(Node* node, Node* parent, const std::string& name,
                                                    const Vec2& point, SceneReader* reader) {
-    auto* system = static_cast<ParticleSystemQuad*>(node);
-    if (name == "posVar") {
-        system->setPosVar(point);
-    } else if (name == "gravity") {
-        system->setGravity(point);
-    } else {
+    if (!setParticlePointProperty(static_cast<ParticleSystemQuad*>(node), name, point))
         NodeLoader::handlePointProperty(node, parent, name, point, reader);
-    }
 }
 
 void ParticleSystemQuadLoader::handleFloatVarProperty(Node* node, Node* parent, const std::string& name,
                                                       float value, float variance, SceneReader* reader) {
-    auto* system = static_cast<ParticleSystemQuad*>(node);
-    if (name == "life") {
-        system->setLife(value);
-        system->setLifeVar(variance);
-    } else if (name == "startSize") {
-        system->setStartSize(value);
-        system->setStartSizeVar(variance);
-    } else if (name == "endSize") {
-        system->setEndSize(value);
-        system->setEndSizeVar(variance);
-    } else if (name == "startSpin") {
-        system->setStartSpin(value);
-        system->setStartSpinVar(variance);
-    } else if (name == "endSpin") {
-        system->setEndSpin(value);
-        system->setEndSpinVar(variance);
-    } else if (name == "angle") {
-        system->setAngle(value);
-        system->setAngleVar(variance);
-    } else if (name == "speed") {
-        system->setSpeed(value);
-        system->setSpeedVar(variance);
-    } else if (name == "tangentialAccel") {
-        system->setTangentialAccel(value);
-        system->setTangentialAccelVar(variance);
-    } else if (name == "radialAccel") {
-        system->setRadialAccel(value);
-        system->setRadialAccelVar(variance);
-    } else if (name == "startRadius") {
-        system->setStartRadius(value);
-        system->setStartRadiusVar(variance);
-    } else if (name == "endRadius") {
-        system->setEndRadius(value);
-        system->setEndRadiusVar(variance);
-    } else if (name == "rotatePerSecond") {
-        system->setRotatePerSecond(value);
-        system->setRotatePerSecondVar(variance);
-    } else {
+    if (!setParticleFloatVarProperty(static_cast<ParticleSystemQuad*>(node), name, value, variance))
         NodeLoader::handleFloatVarProperty(node, parent, name, value, variance, reader);
-    }
 }
 
 void ParticleSystemQuadLoader::handleColor4VarProperty(Node* node, Node* parent, const std::string& name,
                                                        const Color4F& color, const Color4F& variance,
                                                        SceneReader* reader) {
-    auto* system = static_cast<ParticleSystemQuad*>(node);
-    if (name == "startColor") {
-        system->setStartColor(color);
-        system->setStartColorVar(variance);
-    } else if (name == "endColor") {
-        system->setEndColor(color);
-        system->setEndColorVar(variance);
-    } else {
+    if (!setParticleColorVarProperty(static_cast<ParticleSystemQuad*>(node), name, color, variance))
         NodeLoader::handleColor4VarProperty(node, parent, name, color, variance, reader);
-    }
 }
 
 void ParticleSystemQuadLoader::handleBlendFuncProperty(Node* node, Node* parent, const std::string& name,

@@ -83,6 +83,28 @@ protected:
     Scale9SpriteLoader() = default;
 };
 
+// Progress timers: "displayFrame" (the picture shown), "barType" (integer: 1 bar, any other
+// value radial), "midpoint", "barChangeRate" (points), "percentage" (float) and
+// "reverseDirection" (check).
+class ProgressTimerLoader : public NodeLoader {
+public:
+    static ProgressTimerLoader* create();
+    Node* createNode(Node* parent, SceneReader* reader) override;
+    void handleSpriteFrameProperty(Node* node, Node* parent, const std::string& name, SpriteFrame* frame,
+                                   SceneReader* reader) override;
+    void handleIntegerProperty(Node* node, Node* parent, const std::string& name, int value,
+                               SceneReader* reader) override;
+    void handlePointProperty(Node* node, Node* parent, const std::string& name, const Vec2& point,
+                             SceneReader* reader) override;
+    void handleFloatProperty(Node* node, Node* parent, const std::string& name, float value,
+                             SceneReader* reader) override;
+    void handleCheckProperty(Node* node, Node* parent, const std::string& name, bool value,
+                             SceneReader* reader) override;
+
+protected:
+    ProgressTimerLoader() = default;
+};
+
 // Stands for a sub-scene file while its node is read; the reader puts the file's root in its
 // place (with the placeholder's position, rotation, scale, skew, tag and visibility).
 class SceneFileNode : public Node {

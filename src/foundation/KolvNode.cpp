@@ -13,7 +13,6 @@
 #include "engine/base/Director.h"
 #include "engine/reader/NodeLoaderLibrary.h"
 #include "engine/reader/SceneReader.h"
-#include "framework/ProgressTimerLoader.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 
@@ -117,7 +116,6 @@ void draw_node_bound(Node* node, const Color4F& colour) {
 
 Node* get_ccb(const std::string& fileName, Ref* owner, const LoaderList& loaders) {
     static NodeLoaderLibrary* library = [] {
-        registerFrameworkNodeLoaders();
         NodeLoaderLibrary* lib = NodeLoaderLibrary::createDefault();
         lib->retain();
         return lib;

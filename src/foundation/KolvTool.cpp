@@ -15,7 +15,6 @@
 #include "engine/base/Touch.h"
 #include "engine/reader/NodeLoaderLibrary.h"
 #include "engine/reader/SceneReader.h"
-#include "framework/ProgressTimerLoader.h"
 #include "foundation/NodeHelpers.h"
 
 using namespace engine;
@@ -251,7 +250,6 @@ int DeviceRank::getDeviceQuality() const {
 }
 
 Node* get_ccb(const std::string& fileName, Ref* owner, const LoaderList& loaders) {
-    registerFrameworkNodeLoaders();
     NodeLoaderLibrary* library = NodeLoaderLibrary::createDefault();
     for (const auto& [name, loader] : loaders) library->registerNodeLoader(name, loader);
     auto* reader = new SceneReader(library);

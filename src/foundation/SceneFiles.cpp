@@ -3,14 +3,12 @@
 #include "engine/2d/Scene.h"
 #include "engine/reader/NodeLoaderLibrary.h"
 #include "engine/reader/SceneReader.h"
-#include "framework/ProgressTimerLoader.h"
 #include "framework/QCoreLayer.h"
 
 using namespace engine;
 
 NodeLoaderLibrary* getNodeLoaderLibrary() {
     static NodeLoaderLibrary* library = [] {
-        registerFrameworkNodeLoaders();
         NodeLoaderLibrary* lib = NodeLoaderLibrary::createDefault();
         lib->retain();
         return lib;

@@ -250,6 +250,7 @@ TEST_F(HttpClientTest, SendImmediateDoesNotWaitBehindBusyWorkers) {
     EXPECT_EQ(queued.calls, 0);
     _server.releaseStalls();
     ASSERT_TRUE(stepFramesUntil([&] { return queued.calls == 1; }));
+    ASSERT_TRUE(allAnswered(stalled));
     nettest::stepFrames(5);
     for (const auto& o : stalled) EXPECT_EQ(o.calls, 1);
     EXPECT_EQ(immediate.calls, 1);

@@ -103,7 +103,9 @@ protected:
                 sdk_test::advance(static_cast<float>(delay) - 0.25f);
                 EXPECT_EQ(pendingTimers(), 1u) << "re-sent before its delay";
             }
-            sdk_test::advance(0.5f);
+            // Step up to the re-send and no further, so that a quick reply to it cannot start
+            // the next delay inside this window.
+            for (int i = 0; i < 30 && pendingTimers() > 0; ++i) sdk_test::frame();
             EXPECT_EQ(pendingTimers(), 0u);
             ++resends;
         }
