@@ -143,7 +143,9 @@ int model::FrameNeedCountForFullCell(int frames) const {
     return need;
 }
 
-view* view::create() { return create(nullptr, engine::Size::ZERO, nullptr); }
+view* view::create() {
+    return create(nullptr, engine::Size::ZERO, nullptr);
+}
 
 view* view::create(engine::extension::TableViewDataSource* dataSource, const engine::Size& viewSize) {
     return create(dataSource, viewSize, nullptr);
