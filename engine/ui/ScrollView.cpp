@@ -13,6 +13,106 @@
 
 namespace engine::extension {
 
+namespace scrolling {
+
+Vec2 minContainerOffset(const Node& container, const Size& viewSize) {
+    const Vec2 anchor = container.isIgnoreAnchorPointForPosition() ? Vec2::ZERO : container.getAnchorPoint();
+    const Size& size = container.getContentSize();
+    const float w = size.width * container.getScaleX();
+    const float h = size.height * container.getScaleY();
+    return Vec2(viewSize.width - (1.f - anchor.x) * w, viewSize.height - (1.f - anchor.y) * h);
+}
+
+Vec2 maxContainerOffset(const Node& container) {
+    const Vec2 anchor = container.isIgnoreAnchorPointForPosition() ? Vec2::ZERO : container.getAnchorPoint();
+    const Size& size = container.getContentSize();
+    return Vec2(anchor.x * size.width * container.getScaleX(),
+                anchor.y * size.height * container.getScaleY());
+}
+
+Vec2 relocatedOffset(const Vec2& offset, const Vec2& lo, const Vec2& hi, bool horizontal, bool vertical) {
+    Vec2 target = offset;
+    if (horizontal) target.x = std::min(std::max(target.x, lo.x), hi.x);
+    if (vertical) target.y = std::max(std::min(target.y, hi.y), lo.y);
+    return target;
+}
+
+bool decelerationEnded(const Vec2& speed, const Vec2& position, const Vec2& upper, const Vec2& lower,
+                       bool horizontal, bool vertical, float stopDistance) {
+    const bool slow = std::fabs(speed.x) <= stopDistance && std::fabs(speed.y) <= stopDistance;
+    const bool pastY = vertical && (position.y >= upper.y || position.y <= lower.y);
+    const bool pastX = horizontal && (position.x >= upper.x || position.x <= lower.x);
+    return slow || pastY || pastX;
+}
+
+bool isNodeVisible(const Vec2& offset, float scale, const Size& viewSize, const Node& node) {
+    const Rect visible(-offset.x / scale, -offset.y / scale, viewSize.width / scale, viewSize.height / scale);
+    return visible.intersectsRect(node.getBoundingBox());
+}
+
+bool hasVisibleParents(const Node& view) {
+    for (const Node* p = view.getParent(); p; p = p->getParent())
+        if (!p->isVisible()) return false;
+    return true;
+}
+
+Rect viewRect(const Node& view, const Size& viewSize) {
+    Vec2 origin = view.convertToWorldSpace(Vec2::ZERO);
+    float scaleX = view.getScaleX();
+    float scaleY = view.getScaleY();
+    for (const Node* p = view.getParent(); p; p = p->getParent()) {
+        scaleX *= p->getScaleX();
+        scaleY *= p->getScaleY();
+    }
+    if (scaleX < 0.f) {
+        origin.x += viewSize.width * scaleX;
+        scaleX = -scaleX;
+    }
+    if (scaleY < 0.f) {
+        origin.y += viewSize.height * scaleY;
+        scaleY = -scaleY;
+    }
+    return Rect(origin.x, origin.y, viewSize.width * scaleX, viewSize.height * scaleY);
+}
+
+float pointsToInches(float distance) {
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    const float factor = view ? (view->getScaleX() + view->getScaleY()) * 0.5f : 1.f;
+    return distance * factor / static_cast<float>(Device::getDPI());
+}
+
+bool clipScissorToRect(GLView& view, const Rect& frame, bool emptyOutsideParent, Rect& parentScissorRect) {
+    if (!view.isScissorEnabled()) {
+        view.setScissorEnabled(true);
+        view.setScissorInPoints(frame.getMinX(), frame.getMinY(), frame.size.width, frame.size.height);
+        return false;
+    }
+    parentScissorRect = view.getScissorRect();
+    if (frame.intersectsRect(parentScissorRect)) {
+        const float x = std::max(frame.getMinX(), parentScissorRect.getMinX());
+        const float y = std::max(frame.getMinY(), parentScissorRect.getMinY());
+        const float right = std::min(frame.getMaxX(), parentScissorRect.getMaxX());
+        const float top = std::min(frame.getMaxY(), parentScissorRect.getMaxY());
+        view.setScissorInPoints(x, y, right - x, top - y);
+    } else if (emptyOutsideParent) {
+        view.setScissorInPoints(frame.getMinX(), frame.getMinY(), 0.f, 0.f);
+    }
+    return true;
+}
+
+void restoreScissor(bool clipping, bool restored, const Rect& parentScissorRect) {
+    if (!clipping) return;
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view) return;
+    if (restored)
+        view->setScissorInPoints(parentScissorRect.origin.x, parentScissorRect.origin.y,
+                                 parentScissorRect.size.width, parentScissorRect.size.height);
+    else
+        view->setScissorEnabled(false);
+}
+
+}  // namespace scrolling
+
 ScrollView* ScrollView::create() {
     auto* view = new ScrollView();
     if (view->init()) {
@@ -80,26 +180,15 @@ Vec2 ScrollView::getContentOffset() const {
 }
 
 Vec2 ScrollView::minContainerOffset() const {
-    const Vec2 anchor =
-        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
-    const Size& size = _container->getContentSize();
-    const float w = size.width * _container->getScaleX();
-    const float h = size.height * _container->getScaleY();
-    return Vec2(_viewSize.width - (1.f - anchor.x) * w, _viewSize.height - (1.f - anchor.y) * h);
+    return scrolling::minContainerOffset(*_container, _viewSize);
 }
 
 Vec2 ScrollView::maxContainerOffset() const {
-    const Vec2 anchor =
-        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
-    const Size& size = _container->getContentSize();
-    return Vec2(anchor.x * size.width * _container->getScaleX(),
-                anchor.y * size.height * _container->getScaleY());
+    return scrolling::maxContainerOffset(*_container);
 }
 
 Vec2 ScrollView::clampedOffset(const Vec2& offset) const {
-    const Vec2 lo = minContainerOffset();
-    const Vec2 hi = maxContainerOffset();
-    return Vec2(std::min(std::max(offset.x, lo.x), hi.x), std::max(std::min(offset.y, hi.y), lo.y));
+    return scrolling::relocatedOffset(offset, minContainerOffset(), maxContainerOffset(), true, true);
 }
 
 void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
@@ -148,13 +237,10 @@ void ScrollView::stoppedAnimatedScroll(Node*) {
 
 void ScrollView::relocateContainer(bool animated) {
     const Vec2 old = _container->getPosition();
-    const Vec2 lo = minContainerOffset();
-    const Vec2 hi = maxContainerOffset();
-    Vec2 target = old;
-    if (_direction == Direction::HORIZONTAL || _direction == Direction::BOTH)
-        target.x = std::min(std::max(target.x, lo.x), hi.x);
-    if (_direction == Direction::VERTICAL || _direction == Direction::BOTH)
-        target.y = std::max(std::min(target.y, hi.y), lo.y);
+    const Vec2 target =
+        scrolling::relocatedOffset(old, minContainerOffset(), maxContainerOffset(),
+                                   _direction == Direction::HORIZONTAL || _direction == Direction::BOTH,
+                                   _direction == Direction::VERTICAL || _direction == Direction::BOTH);
     if (target != old) setContentOffset(target, animated);
 }
 
@@ -266,37 +352,15 @@ void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
 
 // --- queries -------------------------------------------------------------------------------------
 bool ScrollView::isNodeVisible(Node* node) const {
-    const Vec2 offset = getContentOffset();
-    const float scale = getZoomScale();
-    const Rect visible(-offset.x / scale, -offset.y / scale, _viewSize.width / scale,
-                       _viewSize.height / scale);
-    return visible.intersectsRect(node->getBoundingBox());
+    return scrolling::isNodeVisible(getContentOffset(), getZoomScale(), _viewSize, *node);
 }
 
 bool ScrollView::hasVisibleParents() const {
-    for (const Node* p = _parent; p; p = p->getParent())
-        if (!p->isVisible()) return false;
-    return true;
+    return scrolling::hasVisibleParents(*this);
 }
 
 Rect ScrollView::getViewRect() const {
-    Vec2 origin = convertToWorldSpace(Vec2::ZERO);
-    float scaleX = getScaleX();
-    float scaleY = getScaleY();
-    for (const Node* p = _parent; p; p = p->getParent()) {
-        scaleX *= p->getScaleX();
-        scaleY *= p->getScaleY();
-    }
-    // A mirrored view extends the other way from its origin.
-    if (scaleX < 0.f) {
-        origin.x += _viewSize.width * scaleX;
-        scaleX = -scaleX;
-    }
-    if (scaleY < 0.f) {
-        origin.y += _viewSize.height * scaleY;
-        scaleY = -scaleY;
-    }
-    return Rect(origin.x, origin.y, _viewSize.width * scaleX, _viewSize.height * scaleY);
+    return scrolling::viewRect(*this, _viewSize);
 }
 
 // --- touches -------------------------------------------------------------------------------------
@@ -310,88 +374,108 @@ void ScrollView::setTouchEnabled(bool enabled) {
 }
 
 float ScrollView::pointsToInches(float distance) {
-    const GLView* view = Director::getInstance()->getOpenGLView();
-    const float factor = view ? (view->getScaleX() + view->getScaleY()) * 0.5f : 1.f;
-    return distance * factor / static_cast<float>(Device::getDPI());
+    return scrolling::pointsToInches(distance);
+}
+
+bool ScrollView::isTracked(Touch* touch) const {
+    return std::find(_touches.begin(), _touches.end(), touch) != _touches.end();
+}
+
+void ScrollView::forgetTouch(Touch* touch) {
+    auto it = std::find(_touches.begin(), _touches.end(), touch);
+    if (it != _touches.end()) _touches.erase(it);
+}
+
+void ScrollView::endDragIfNoTouches() {
+    if (_touches.empty()) {
+        _dragging = false;
+        _touchMoved = false;
+    }
+}
+
+void ScrollView::beginDrag(Touch* touch) {
+    _touchPoint = convertTouchToNodeSpace(touch);
+    _touchMoved = false;
+    _dragging = true;
+    _scrollDistance = Vec2::ZERO;
+    _touchLength = 0.f;
+}
+
+void ScrollView::beginPinch() {
+    _touchPoint = convertTouchToNodeSpace(_touches[0]).getMidpoint(convertTouchToNodeSpace(_touches[1]));
+    _touchLength = pinchLength();
+    _dragging = false;
+}
+
+float ScrollView::pinchLength() const {
+    return _container->convertTouchToNodeSpace(_touches[0])
+        .distance(_container->convertTouchToNodeSpace(_touches[1]));
+}
+
+float ScrollView::dragDistance(const Vec2& move) const {
+    return _direction == Direction::VERTICAL     ? move.y
+           : _direction == Direction::HORIZONTAL ? move.x
+                                                 : move.length();
+}
+
+void ScrollView::dragTo(const Vec2& newPoint, float rubberBand, float moveInch) {
+    Vec2 move = newPoint - _touchPoint;
+    const float distance = dragDistance(move);
+    const Vec2 lo = minContainerOffset();
+    const Vec2 hi = maxContainerOffset();
+    const Vec2 position = _container->getPosition();
+    if ((_direction == Direction::VERTICAL || _direction == Direction::BOTH) &&
+        (position.y < lo.y || position.y > hi.y))
+        move.y *= rubberBand;
+    if ((_direction == Direction::HORIZONTAL || _direction == Direction::BOTH) &&
+        (position.x < lo.x || position.x > hi.x))
+        move.x *= rubberBand;
+
+    if (!_touchMoved && std::fabs(pointsToInches(distance)) < moveInch) return;
+    if (!_touchMoved) move = Vec2::ZERO;  // the threshold itself does not scroll
+    _touchPoint = newPoint;
+    _touchMoved = true;
+    if (_direction == Direction::HORIZONTAL) move.y = 0.f;
+    if (_direction == Direction::VERTICAL) move.x = 0.f;
+    _scrollDistance = move;
+    setContentOffset(_container->getPosition() + move);
 }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event*) {
     if (!isVisible() || !hasVisibleParents()) return false;
     if (_touches.size() > 2 || _touchMoved || !getViewRect().containsPoint(touch->getLocation()))
         return false;
-    if (std::find(_touches.begin(), _touches.end(), touch) == _touches.end()) _touches.push_back(touch);
+    if (!isTracked(touch)) _touches.push_back(touch);
 
-    if (_touches.size() == 1) {
-        _touchPoint = convertTouchToNodeSpace(touch);
-        _touchMoved = false;
-        _dragging = true;
-        _scrollDistance = Vec2::ZERO;
-        _touchLength = 0.f;
-    } else if (_touches.size() == 2) {
-        _touchPoint = convertTouchToNodeSpace(_touches[0]).getMidpoint(convertTouchToNodeSpace(_touches[1]));
-        _touchLength = _container->convertTouchToNodeSpace(_touches[0])
-                           .distance(_container->convertTouchToNodeSpace(_touches[1]));
-        _dragging = false;
-    }
+    if (_touches.size() == 1)
+        beginDrag(touch);
+    else if (_touches.size() == 2)
+        beginPinch();
     return true;
 }
 
 void ScrollView::onTouchMoved(Touch* touch, Event*) {
-    if (!isVisible()) return;
-    if (std::find(_touches.begin(), _touches.end(), touch) == _touches.end()) return;
+    if (!isVisible() || !isTracked(touch)) return;
 
-    if (_touches.size() == 1 && _dragging) {
-        const Vec2 newPoint = convertTouchToNodeSpace(_touches[0]);
-        Vec2 move = newPoint - _touchPoint;
-        const float distance = _direction == Direction::VERTICAL     ? move.y
-                               : _direction == Direction::HORIZONTAL ? move.x
-                                                                     : move.length();
-        const Vec2 lo = minContainerOffset();
-        const Vec2 hi = maxContainerOffset();
-        const Vec2 position = _container->getPosition();
-        if ((_direction == Direction::VERTICAL || _direction == Direction::BOTH) &&
-            (position.y < lo.y || position.y > hi.y))
-            move.y *= RUBBER_BAND;
-        if ((_direction == Direction::HORIZONTAL || _direction == Direction::BOTH) &&
-            (position.x < lo.x || position.x > hi.x))
-            move.x *= RUBBER_BAND;
-
-        if (!_touchMoved && std::fabs(pointsToInches(distance)) < MOVE_INCH) return;
-        if (!_touchMoved) move = Vec2::ZERO;  // the threshold itself does not scroll
-        _touchPoint = newPoint;
-        _touchMoved = true;
-        if (_direction == Direction::HORIZONTAL) move.y = 0.f;
-        if (_direction == Direction::VERTICAL) move.x = 0.f;
-        _scrollDistance = move;
-        setContentOffset(_container->getPosition() + move);
-    } else if (_touches.size() == 2 && !_dragging && _touchLength > 0.f) {
-        const float length = _container->convertTouchToNodeSpace(_touches[0])
-                                 .distance(_container->convertTouchToNodeSpace(_touches[1]));
-        setZoomScale(getZoomScale() * length / _touchLength);
-    }
+    if (_touches.size() == 1 && _dragging)
+        dragTo(convertTouchToNodeSpace(_touches[0]), RUBBER_BAND, MOVE_INCH);
+    else if (_touches.size() == 2 && !_dragging && _touchLength > 0.f)
+        setZoomScale(getZoomScale() * pinchLength() / _touchLength);
 }
 
 void ScrollView::onTouchEnded(Touch* touch, Event*) {
-    auto it = std::find(_touches.begin(), _touches.end(), touch);
-    if (it != _touches.end()) {
+    if (isTracked(touch)) {
         // A hidden view forgets the touch without gliding.
         if (isVisible() && _touches.size() == 1 && _touchMoved)
             schedule(schedule_selector(ScrollView::deaccelerateScrolling));
-        _touches.erase(it);
+        forgetTouch(touch);
     }
-    if (_touches.empty()) {
-        _dragging = false;
-        _touchMoved = false;
-    }
+    endDragIfNoTouches();
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event*) {
-    auto it = std::find(_touches.begin(), _touches.end(), touch);
-    if (it != _touches.end()) _touches.erase(it);
-    if (_touches.empty()) {
-        _dragging = false;
-        _touchMoved = false;
-    }
+    forgetTouch(touch);
+    endDragIfNoTouches();
 }
 
 void ScrollView::deaccelerateScrolling(float) {
@@ -406,13 +490,10 @@ void ScrollView::deaccelerateScrolling(float) {
     _scrollDistance *= DECELERATION_RATE;
     setContentOffset(position);
 
-    const bool vertical = _direction == Direction::VERTICAL || _direction == Direction::BOTH;
-    const bool horizontal = _direction == Direction::HORIZONTAL || _direction == Direction::BOTH;
-    const bool slow = std::fabs(_scrollDistance.x) <= DECELERATION_STOP_DISTANCE &&
-                      std::fabs(_scrollDistance.y) <= DECELERATION_STOP_DISTANCE;
-    const bool pastY = vertical && (position.y >= upper.y || position.y <= lower.y);
-    const bool pastX = horizontal && (position.x >= upper.x || position.x <= lower.x);
-    if (slow || pastY || pastX) {
+    if (scrolling::decelerationEnded(_scrollDistance, position, upper, lower,
+                                     _direction == Direction::HORIZONTAL || _direction == Direction::BOTH,
+                                     _direction == Direction::VERTICAL || _direction == Direction::BOTH,
+                                     DECELERATION_STOP_DISTANCE)) {
         unschedule(schedule_selector(ScrollView::deaccelerateScrolling));
         relocateContainer(true);
     }
@@ -444,36 +525,12 @@ void ScrollView::onBeforeDraw() {
     if (!_clippingToBounds) return;
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view) return;
-    _scissorRestored = false;
-    const Rect frame = getViewRect();
-    if (view->isScissorEnabled()) {
-        _scissorRestored = true;
-        _parentScissorRect = view->getScissorRect();
-        if (frame.intersectsRect(_parentScissorRect)) {
-            const float x = std::max(frame.getMinX(), _parentScissorRect.getMinX());
-            const float y = std::max(frame.getMinY(), _parentScissorRect.getMinY());
-            const float right = std::min(frame.getMaxX(), _parentScissorRect.getMaxX());
-            const float top = std::min(frame.getMaxY(), _parentScissorRect.getMaxY());
-            view->setScissorInPoints(x, y, right - x, top - y);
-        } else {
-            // Outside the enclosing clip nothing shows.
-            view->setScissorInPoints(frame.getMinX(), frame.getMinY(), 0.f, 0.f);
-        }
-    } else {
-        view->setScissorEnabled(true);
-        view->setScissorInPoints(frame.getMinX(), frame.getMinY(), frame.size.width, frame.size.height);
-    }
+    // Outside the enclosing clip nothing shows.
+    _scissorRestored = scrolling::clipScissorToRect(*view, getViewRect(), true, _parentScissorRect);
 }
 
 void ScrollView::onAfterDraw() {
-    if (!_clippingToBounds) return;
-    GLView* view = Director::getInstance()->getOpenGLView();
-    if (!view) return;
-    if (_scissorRestored)
-        view->setScissorInPoints(_parentScissorRect.origin.x, _parentScissorRect.origin.y,
-                                 _parentScissorRect.size.width, _parentScissorRect.size.height);
-    else
-        view->setScissorEnabled(false);
+    scrolling::restoreScissor(_clippingToBounds, _scissorRestored, _parentScissorRect);
 }
 
 }  // namespace engine::extension

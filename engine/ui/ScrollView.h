@@ -9,11 +9,39 @@
 
 namespace engine {
 class Action;
-}
+class GLView;
+}  // namespace engine
 
 namespace engine::extension {
 
 class ScrollView;
+
+// Steps shared by views that scroll a container node inside a view rectangle.
+namespace scrolling {
+// The container's lowest and highest offsets that keep the content in bounds.
+Vec2 minContainerOffset(const Node& container, const Size& viewSize);
+Vec2 maxContainerOffset(const Node& container);
+// `offset` brought within [lo, hi] on the axes asked for (content smaller than the view sits at
+// the left and top).
+Vec2 relocatedOffset(const Vec2& offset, const Vec2& lo, const Vec2& hi, bool horizontal, bool vertical);
+// A glide at `speed` per frame, now at `position`, ends once slow or past an inset.
+bool decelerationEnded(const Vec2& speed, const Vec2& position, const Vec2& upper, const Vec2& lower,
+                       bool horizontal, bool vertical, float stopDistance);
+// Whether `node` (a child of the container) shows in the view.
+bool isNodeVisible(const Vec2& offset, float scale, const Size& viewSize, const Node& node);
+// False as soon as one ancestor of `view` is invisible.
+bool hasVisibleParents(const Node& view);
+// The view's rectangle in world space (a mirrored view extends the other way from its origin).
+Rect viewRect(const Node& view, const Size& viewSize);
+// A distance in the view's points as inches of the screen.
+float pointsToInches(float distance);
+// Clips `view`'s scissor to `frame`, within an enclosing scissor if one is on (kept in
+// `parentScissorRect`; the return value tells whether it must be restored). A frame outside the
+// enclosing scissor shows nothing with `emptyOutsideParent`, else leaves the enclosing one as is.
+bool clipScissorToRect(GLView& view, const Rect& frame, bool emptyOutsideParent, Rect& parentScissorRect);
+// Restores what clipScissorToRect changed on the GL view's scissor.
+void restoreScissor(bool clipping, bool restored, const Rect& parentScissorRect);
+}  // namespace scrolling
 
 class ScrollViewDelegate {
 public:
@@ -147,6 +175,19 @@ protected:
     Vec2 clampedOffset(const Vec2& offset) const;
     // A distance in the view's points as inches of the screen.
     static float pointsToInches(float distance);
+    bool isTracked(Touch* touch) const;
+    void forgetTouch(Touch* touch);
+    // Ends the drag once no finger is left.
+    void endDragIfNoTouches();
+    // Touch-down steps: one finger starts a drag at `touch`, two fingers start a pinch.
+    void beginDrag(Touch* touch);
+    void beginPinch();
+    // The distance of the two tracked fingers in the container's space.
+    float pinchLength() const;
+    // The drag's distance along the scroll direction.
+    float dragDistance(const Vec2& move) const;
+    // One drag step to `newPoint` with the given rubber band and move threshold.
+    void dragTo(const Vec2& newPoint, float rubberBand, float moveInch);
 
     virtual void deaccelerateScrolling(float dt);
     virtual void performedAnimatedScroll(float dt);

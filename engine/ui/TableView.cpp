@@ -93,22 +93,25 @@ Vec2 TableView::getOffsetFromIndex(ssize_t idx) {
     return offsetFromIndex(idx);
 }
 
-ssize_t TableView::rawIndexFromOffset(const Vec2& offset) {
-    const ssize_t n = static_cast<ssize_t>(_vCellsPositions.size()) - 1;
-    const float search = _direction == Direction::HORIZONTAL ? offset.x : offset.y;
+ssize_t cellIndexAtPosition(const std::vector<float>& positions, float position) {
+    const ssize_t n = static_cast<ssize_t>(positions.size()) - 1;
     ssize_t low = 0;
     ssize_t high = n - 1;
     while (high >= low) {
         const ssize_t mid = low + (high - low) / 2;
-        const float start = _vCellsPositions[static_cast<size_t>(mid)];
-        const float end = _vCellsPositions[static_cast<size_t>(mid) + 1];
-        if (search >= start && search <= end) return mid;
-        if (search < start)
+        const float start = positions[static_cast<size_t>(mid)];
+        const float end = positions[static_cast<size_t>(mid) + 1];
+        if (position >= start && position <= end) return mid;
+        if (position < start)
             high = mid - 1;
         else
             low = mid + 1;
     }
     return low <= 0 ? 0 : TableViewCell::INVALID_INDEX;
+}
+
+ssize_t TableView::rawIndexFromOffset(const Vec2& offset) {
+    return cellIndexAtPosition(_vCellsPositions, _direction == Direction::HORIZONTAL ? offset.x : offset.y);
 }
 
 ssize_t TableView::indexFromOffset(Vec2 offset) {
@@ -306,21 +309,22 @@ bool TableView::onTouchBegan(Touch* touch, Event* event) {
     if (_touches.size() == 1) {
         _touchedCell = cellAtPoint(_container->convertTouchToNodeSpace(touch));
         if (_touchedCell && _tableViewDelegate) _tableViewDelegate->tableCellHighlight(this, _touchedCell);
-    } else if (_touchedCell) {
-        TableViewCell* cell = _touchedCell;
-        _touchedCell = nullptr;
-        if (_tableViewDelegate) _tableViewDelegate->tableCellUnhighlight(this, cell);
+    } else {
+        unhighlightTouchedCell();
     }
     return true;
 }
 
+void TableView::unhighlightTouchedCell() {
+    if (!_touchedCell) return;
+    TableViewCell* cell = _touchedCell;
+    _touchedCell = nullptr;
+    if (_tableViewDelegate) _tableViewDelegate->tableCellUnhighlight(this, cell);
+}
+
 void TableView::onTouchMoved(Touch* touch, Event* event) {
     ScrollView::onTouchMoved(touch, event);
-    if (_touchedCell && isTouchMoved()) {
-        TableViewCell* cell = _touchedCell;
-        _touchedCell = nullptr;
-        if (_tableViewDelegate) _tableViewDelegate->tableCellUnhighlight(this, cell);
-    }
+    if (isTouchMoved()) unhighlightTouchedCell();
 }
 
 void TableView::onTouchEnded(Touch* touch, Event* event) {
@@ -343,11 +347,7 @@ void TableView::onTouchEnded(Touch* touch, Event* event) {
 
 void TableView::onTouchCancelled(Touch* touch, Event* event) {
     ScrollView::onTouchCancelled(touch, event);
-    if (_touchedCell) {
-        TableViewCell* cell = _touchedCell;
-        _touchedCell = nullptr;
-        if (_tableViewDelegate) _tableViewDelegate->tableCellUnhighlight(this, cell);
-    }
+    unhighlightTouchedCell();
 }
 
 }  // namespace engine::extension

@@ -9,6 +9,11 @@
 
 namespace engine::extension {
 
+// The index of the cell whose span [positions[i], positions[i + 1]] holds `position`, for cell
+// starts in order followed by the total length: 0 before the first cell (or with no cells),
+// TableViewCell::INVALID_INDEX past the last.
+ssize_t cellIndexAtPosition(const std::vector<float>& positions, float position);
+
 class TableView;
 
 // Also the table's scroll delegate: it hears the table's scrollViewDidScroll / DidZoom.
@@ -107,6 +112,8 @@ protected:
     // The cell under a point of the container, or null (also outside the content).
     TableViewCell* cellAtPoint(const Vec2& point);
     void moveCellOutOfSight(TableViewCell* cell);
+    // Drops the touched cell, telling the delegate it is no longer highlighted.
+    void unhighlightTouchedCell();
     void setIndexForCell(ssize_t idx, TableViewCell* cell);
     void addCellIfNecessary(TableViewCell* cell);
     void updateCellPositions();

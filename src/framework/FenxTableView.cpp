@@ -190,7 +190,7 @@ bool FenxTableView::onTouchBegan(Touch* touch, engine::Event*) {
     if (!isVisible() || !hasVisibleParents()) return false;
     if (_touches.size() > 2 || _touchMoved || !getViewRect().containsPoint(touch->getLocation()))
         return false;
-    if (std::find(_touches.begin(), _touches.end(), touch) == _touches.end()) _touches.push_back(touch);
+    if (!isTracked(touch)) _touches.push_back(touch);
 
     if (_touches.size() == 1) {
         _touchPoint = convertTouchToNodeSpace(touch);
@@ -199,44 +199,31 @@ bool FenxTableView::onTouchBegan(Touch* touch, engine::Event*) {
         _touchLength = 0.f;
         handlePressLogic(touch);
     } else if (_touches.size() == 2) {
-        _touchPoint = convertTouchToNodeSpace(_touches[0]).getMidpoint(convertTouchToNodeSpace(_touches[1]));
-        _touchLength = _container->convertTouchToNodeSpace(_touches[0])
-                           .distance(_container->convertTouchToNodeSpace(_touches[1]));
-        _dragging = false;
+        beginPinch();
     }
     return true;
 }
 
 void FenxTableView::onTouchMoved(Touch* touch, engine::Event*) {
-    if (!isVisible()) return;
-    if (std::find(_touches.begin(), _touches.end(), touch) == _touches.end()) return;
+    if (!isVisible() || !isTracked(touch)) return;
 
     if (_touches.size() == 1 && _dragging) {
         const Vec2 newPoint = convertTouchToNodeSpace(touch);
-        const Vec2 move = newPoint - _touchPoint;
-        const float distance = _direction == Direction::HORIZONTAL ? move.x
-                               : _direction == Direction::VERTICAL ? move.y
-                                                                   : move.length();
+        const float distance = dragDistance(newPoint - _touchPoint);
         if (!_touchMoved && std::fabs(pointsToInches(distance)) < MOVE_INCH) return;
         _touchMoved = true;
         _touchPoint = newPoint;
         handleMoveLogic(touch);
     } else if (_touches.size() == 2 && !_dragging) {
         if (_touchLength == 0.f) return;  // both fingers went down on one point
-        const float length = _container->convertTouchToNodeSpace(_touches[0])
-                                 .distance(_container->convertTouchToNodeSpace(_touches[1]));
-        setZoomScale(getZoomScale() * length / _touchLength);
+        setZoomScale(getZoomScale() * pinchLength() / _touchLength);
     }
 }
 
 void FenxTableView::onTouchEnded(Touch* touch, engine::Event*) {
-    auto it = std::find(_touches.begin(), _touches.end(), touch);
     // The touch object goes away after this event: a hidden view forgets it too.
-    if (it != _touches.end()) _touches.erase(it);
-    if (_touches.empty()) {
-        _dragging = false;
-        _touchMoved = false;
-    }
+    forgetTouch(touch);
+    endDragIfNoTouches();
     if (!isVisible()) return;
     handleReleaseLogic(touch);
 }

@@ -8,19 +8,9 @@
 #include "engine/particle/ParticleSystemQuad.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "foundation/NodeHelpers.h"
+#include "framework/SceneMembers.h"
 
 using namespace engine;
-
-namespace {
-
-enum ButtonEvent { kPressed = 1, kReleasedInside = 32, kEndedOtherwise = 128 };
-
-int tagOf(Ref* sender) {
-    auto* node = dynamic_cast<Node*>(sender);
-    return node ? node->getTag() : 0;
-}
-
-}  // namespace
 
 PzCoreLayer* PzCoreLayer::create() {
     auto* layer = new (std::nothrow) PzCoreLayer();
@@ -45,47 +35,9 @@ void PzCoreLayer::playButtonTimeline(const std::string& name) {
     if (_linkedLayer) _linkedLayer->playAnimation(name);
 }
 
-void PzCoreLayer::endPress() {
-    if (_lastButtonEvent == kEndedOtherwise) return;
-    playButtonTimeline("up");
-    _pressed = false;
-    _lastButtonEvent = kEndedOtherwise;
-}
-
 void PzCoreLayer::OnClickCCBButton(Ref* sender, EventType event) {
-    switch (event) {
-        case EventType::TOUCH_DOWN:
-            if (_lastButtonEvent == kPressed) {
-                endPress();
-                return;
-            }
-            playButtonTimeline("down");
-            _lastButtonEvent = kPressed;
-            _pressed = true;
-            return;
-        case EventType::DRAG_INSIDE:
-        case EventType::DRAG_ENTER:
-        case EventType::DRAG_EXIT:
-            return;
-        case EventType::TOUCH_UP_INSIDE:
-            if (_lastButtonEvent == kReleasedInside) {
-                endPress();
-                return;
-            }
-            if (!_pressed) return;
-            _pressed = false;
-            playButtonTimeline("up");
-            _lastButtonEvent = kReleasedInside;
-            if (_clickEnabled) {
-                _clickEnabled = false;
-                _clickedTag = tagOf(sender);
-                scheduleOnce([this](float dt) { clickBtnSechel(dt); }, 0.05f, "clickBtnSechel");
-            }
-            return;
-        default:
-            endPress();
-            return;
-    }
+    scene_members::trackPress(this, sender, event, 0.05f,
+                              [this](const std::string& name) { playButtonTimeline(name); });
 }
 
 void PzCoreLayer::OnClickButton(Ref* sender, EventType event) {
@@ -183,8 +135,7 @@ void PzCoreLayer::setUserInteractEnabled(bool enabled) {
 // --- members and properties --------------------------------------------------------------------
 
 Node* PzCoreLayer::getNode(const std::string& name, bool) {
-    auto it = _memberNodes.find(name);
-    return it == _memberNodes.end() ? nullptr : it->second;
+    return scene_members::findMember(_memberNodes, name);
 }
 
 Sprite* PzCoreLayer::getSprite(const std::string& name, bool) {
@@ -229,8 +180,10 @@ void PzCoreLayer::setPzLableStr(const std::string& name, const std::string& text
 }
 
 bool PzCoreLayer::onAssignCCBMemberVariable(Ref* target, const std::string& memberVariableName, Node* node) {
-    if (target != this || node == this || memberVariableName.empty()) return false;
-    _memberNodes.emplace(memberVariableName, node);  // the first node of a name stays
+    // The first node of a name stays.
+    if (!scene_members::bindMember(this, _memberNodes, target, memberVariableName, node,
+                                   scene_members::Bind::KeepFirst))
+        return false;
     if (auto* child = dynamic_cast<PzCoreLayer*>(node)) {
         child->_onCoreClick = [this](PzCoreLayer* layer, int tag) { OnClickCoreButton(layer, tag); };
     }

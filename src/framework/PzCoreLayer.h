@@ -108,7 +108,6 @@ protected:
 
 private:
     void playButtonTimeline(const std::string& name);
-    void endPress();
 };
 
 // Scene-file loader of "PzCoreLayer".

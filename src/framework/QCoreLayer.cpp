@@ -6,13 +6,12 @@
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
 #include "foundation/NodeHelpers.h"
+#include "framework/SceneMembers.h"
 
 using namespace engine;
 using engine::extension::Control;
 
 namespace {
-
-enum ButtonEvent { kNone = 0, kPressed = 1, kReleasedInside = 32, kEndedOtherwise = 128 };
 
 const char* const kWatchKey = "QCoreLayer_timeline_watch";
 
@@ -45,58 +44,15 @@ void QCoreLayer::playButtonTimeline(const std::string& name) {
     }
 }
 
-void QCoreLayer::endPress() {
-    if (_lastButtonEvent == kEndedOtherwise) return;
-    playButtonTimeline("up");
-    _pressed = false;
-    _lastButtonEvent = kEndedOtherwise;
-}
-
 void QCoreLayer::OnClickCCBButton(Ref* sender, EventType event) {
-    switch (event) {
-        case EventType::TOUCH_DOWN:
-            if (_lastButtonEvent == kPressed) {
-                endPress();
-                return;
-            }
-            playButtonTimeline("down");
-            _lastButtonEvent = kPressed;
-            _pressed = true;
-            return;
-        case EventType::DRAG_INSIDE:
-        case EventType::DRAG_ENTER:
-        case EventType::DRAG_EXIT:
-            return;
-        case EventType::TOUCH_UP_INSIDE: {
-            if (_lastButtonEvent == kReleasedInside) {
-                endPress();
-                return;
-            }
-            if (!_pressed) return;
-            _pressed = false;
-            playButtonTimeline("up");
-            _lastButtonEvent = kReleasedInside;
-            if (_clickEnabled) {
-                _clickEnabled = false;
-                auto* node = dynamic_cast<Node*>(sender);
-                _clickedTag = node ? node->getTag() : 0;
-                scheduleOnce([this](float dt) { clickBtnSechel(dt); }, 0.05f, "clickBtnSechel");
-            }
-            return;
-        }
-        default:
-            endPress();
-            return;
-    }
+    scene_members::trackPress(this, sender, event, 0.05f,
+                              [this](const std::string& name) { playButtonTimeline(name); });
 }
 
 void QCoreLayer::OnClickButton(Ref* sender, EventType event) {
     if (_onButtonWithLayer) _onButtonWithLayer(this, sender, event);
     if (_onButton) _onButton(sender, event);
-    if (_onButtonTag) {
-        auto* node = dynamic_cast<Node*>(sender);
-        _onButtonTag(node ? node->getTag() : 0);
-    }
+    if (_onButtonTag) _onButtonTag(scene_members::tagOf(sender));
 }
 
 void QCoreLayer::clickBtnSechel(float /*delta*/) {
@@ -136,8 +92,9 @@ Sprite* QCoreLayer::getSprite(const std::string& name) {
 }
 
 bool QCoreLayer::onAssignCCBMemberVariable(Ref* target, const std::string& memberVariableName, Node* node) {
-    if (target != this || node == this || memberVariableName.empty()) return false;
-    _memberNodes[memberVariableName] = node;
+    if (!scene_members::bindMember(this, _memberNodes, target, memberVariableName, node,
+                                   scene_members::Bind::Replace))
+        return false;
     if (auto* child = dynamic_cast<QCoreLayer*>(node)) {
         child->_onCoreClick = [this](QCoreLayer* layer, int tag) { OnClickCoreButton(layer, tag); };
     }

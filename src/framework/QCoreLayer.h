@@ -11,6 +11,7 @@
 #include "engine/reader/NodeLoader.h"
 #include "engine/reader/NodeLoaderListener.h"
 #include "engine/ui/Control.h"
+#include "framework/SceneMembers.h"
 #include "json11/json11.hpp"
 
 namespace engine {
@@ -49,8 +50,7 @@ public:
     // The member node of that name as a T, or null.
     template <class T>
     T* getMember(const std::string& name) {
-        auto it = _memberNodes.find(name);
-        return it == _memberNodes.end() ? nullptr : dynamic_cast<T*>(it->second);
+        return scene_members::findMemberAs<T>(_memberNodes, name);
     }
 
     // Runs the timeline; `callback` runs when it completes. With `block` the screen's touches
@@ -104,7 +104,6 @@ protected:
 
 private:
     void playButtonTimeline(const std::string& name);
-    void endPress();
     // Registers what to do when the timeline `name` stops without completing.
     void onInterrupted(const std::string& name, const std::function<void()>& handler);
     void watchInterruptions();

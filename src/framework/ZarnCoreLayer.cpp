@@ -9,20 +9,14 @@
 #include "engine/particle/ParticleSystemQuad.h"
 #include "engine/reader/NodeLoaderLibrary.h"
 #include "engine/reader/SceneReader.h"
+#include "framework/SceneMembers.h"
 
 using namespace engine;
 
 namespace {
 
-enum ButtonEvent { kPressed = 1, kReleasedInside = 32, kEndedOtherwise = 128 };
-
 const char* const kClickKey = "clickBtnSechel";
 const char* const kOnceKey = "scheduOnce";
-
-int tagOf(Ref* sender) {
-    auto* node = dynamic_cast<Node*>(sender);
-    return node ? node->getTag() : 0;
-}
 
 // Initialises a freshly made layer: autoreleased, or destroyed and null when that fails.
 template <class T>
@@ -40,17 +34,23 @@ AnimationManager* managerOf(const Node* node) {
     return dynamic_cast<AnimationManager*>(const_cast<Node*>(node)->getUserObject());
 }
 
-// The first node bound to a name stays.
-bool bindMember(Ref* self, std::map<std::string, Node*>& members, Ref* target, const std::string& name,
-                Node* node) {
-    if (target != self || node == self || name.empty()) return false;
-    members.emplace(name, node);
-    return true;
+// The click path of ZarnCoreLayer and ZarnCoreLoader: one armed click reports 0.1 s later.
+template <class L>
+void armedClick(L* layer, Ref* sender) {
+    if (!layer->_clickEnabled) return;
+    layer->_clickEnabled = false;
+    layer->_clickedTag = scene_members::tagOf(sender);
+    layer->scheduleOnce([layer](float dt) { layer->clickBtnSechel(dt); }, 0.1f, kClickKey);
 }
 
-Node* findMember(const std::map<std::string, Node*>& members, const std::string& name) {
-    auto it = members.find(name);
-    return it == members.end() ? nullptr : it->second;
+// _onCoreClick with the layer and `tag`; the layer stays alive through the call.
+template <class L>
+void reportClick(L* layer, int tag) {
+    if (!layer->_onCoreClick) return;
+    layer->retain();
+    auto report = layer->_onCoreClick;
+    report(layer, tag);
+    layer->release();
 }
 
 float runTimeline(AnimationManager* manager, const std::string& name) {
@@ -106,18 +106,11 @@ AnimationManager* ZarnCoreLayer::animationManager() const {
 }
 
 void ZarnCoreLayer::OnClickCCBButton(Ref* sender, EventType) {
-    if (!_clickEnabled) return;
-    _clickEnabled = false;
-    _clickedTag = tagOf(sender);
-    scheduleOnce([this](float dt) { clickBtnSechel(dt); }, 0.1f, kClickKey);
+    armedClick(this, sender);
 }
 
 void ZarnCoreLayer::clickBtnSechel(float) {
-    if (!_onCoreClick) return;
-    retain();
-    auto report = _onCoreClick;
-    report(this, _clickedTag);
-    release();
+    reportClick(this, _clickedTag);
 }
 
 ZarnCoreLayer* ZarnCoreLayer::resetButton() {
@@ -126,15 +119,7 @@ ZarnCoreLayer* ZarnCoreLayer::resetButton() {
 }
 
 void ZarnCoreLayer::clScheduOnce(float delay) {
-    scheduleOnce(
-        [this](float) {
-            if (!_onCoreClick) return;
-            retain();
-            auto report = _onCoreClick;
-            report(this, -1);
-            release();
-        },
-        delay, kOnceKey);
+    scheduleOnce([this](float) { reportClick(this, -1); }, delay, kOnceKey);
 }
 
 float ZarnCoreLayer::playAnim(const std::string& name) {
@@ -150,7 +135,7 @@ void ZarnCoreLayer::setAnimManager(const Managers&) {
 }
 
 Node* ZarnCoreLayer::getNode(const std::string& name) {
-    return findMember(_memberNodes, name);
+    return scene_members::findMember(_memberNodes, name);
 }
 
 Sprite* ZarnCoreLayer::getSprite(const std::string& name) {
@@ -171,7 +156,8 @@ ParticleSystemQuad* ZarnCoreLayer::getParticle(const std::string& name) {
 
 bool ZarnCoreLayer::onAssignCCBMemberVariable(Ref* target, const std::string& memberVariableName,
                                               Node* node) {
-    return bindMember(this, _memberNodes, target, memberVariableName, node);
+    return scene_members::bindMember(this, _memberNodes, target, memberVariableName, node,
+                                     scene_members::Bind::KeepFirst);
 }
 
 SEL_MenuHandler ZarnCoreLayer::onResolveCCBCCMenuItemSelector(Ref*, const std::string&) {
@@ -220,18 +206,11 @@ AnimationManager* ZarnCoreLoader::animationManager() const {
 }
 
 void ZarnCoreLoader::OnClickCCBButton(Ref* sender, EventType) {
-    if (!_clickEnabled) return;
-    _clickEnabled = false;
-    _clickedTag = tagOf(sender);
-    scheduleOnce([this](float dt) { clickBtnSechel(dt); }, 0.1f, kClickKey);
+    armedClick(this, sender);
 }
 
 void ZarnCoreLoader::clickBtnSechel(float) {
-    if (!_onCoreClick) return;
-    retain();
-    auto report = _onCoreClick;
-    report(this, _clickedTag);
-    release();
+    reportClick(this, _clickedTag);
 }
 
 void ZarnCoreLoader::OnClickPlayMainGame(Ref*, EventType) {
@@ -246,15 +225,7 @@ ZarnCoreLoader* ZarnCoreLoader::ResetButton() {
 }
 
 void ZarnCoreLoader::clScheduOnce(float delay) {
-    scheduleOnce(
-        [this](float) {
-            if (!_onCoreClick) return;
-            retain();
-            auto report = _onCoreClick;
-            report(this, -1);
-            release();
-        },
-        delay, kOnceKey);
+    scheduleOnce([this](float) { reportClick(this, -1); }, delay, kOnceKey);
 }
 
 void ZarnCoreLoader::setAnimManager(const Managers&) {
@@ -274,7 +245,7 @@ void ZarnCoreLoader::stopAnima() {
 }
 
 Node* ZarnCoreLoader::getByName(const std::string& name) {
-    return findMember(_memberNodes, name);
+    return scene_members::findMember(_memberNodes, name);
 }
 
 Sprite* ZarnCoreLoader::getSprite(const std::string& name) {
@@ -299,7 +270,8 @@ void ZarnCoreLoader::resetParticle(const std::string& name) {
 
 bool ZarnCoreLoader::onAssignCCBMemberVariable(Ref* target, const std::string& memberVariableName,
                                                Node* node) {
-    return bindMember(this, _memberNodes, target, memberVariableName, node);
+    return scene_members::bindMember(this, _memberNodes, target, memberVariableName, node,
+                                     scene_members::Bind::KeepFirst);
 }
 
 SEL_MenuHandler ZarnCoreLoader::onResolveCCBCCMenuItemSelector(Ref*, const std::string&) {
@@ -353,48 +325,10 @@ void ZarnCoreButton::playPressTimeline(const std::string& name) {
     if (_linkedLayer) _linkedLayer->playAnim(name);
 }
 
-void ZarnCoreButton::endPress() {
-    if (_lastButtonEvent == kEndedOtherwise) return;
-    playPressTimeline("up");
-    _pressed = false;
-    _lastButtonEvent = kEndedOtherwise;
-}
-
 void ZarnCoreButton::OnClickCCBButton(Ref* sender, EventType event) {
     if (!_buttonEnabled) return;
-    switch (event) {
-        case EventType::TOUCH_DOWN:
-            if (_lastButtonEvent == kPressed) {
-                endPress();
-                return;
-            }
-            playPressTimeline("down");
-            _lastButtonEvent = kPressed;
-            _pressed = true;
-            return;
-        case EventType::DRAG_INSIDE:
-        case EventType::DRAG_ENTER:
-        case EventType::DRAG_EXIT:
-            return;
-        case EventType::TOUCH_UP_INSIDE:
-            if (_lastButtonEvent == kReleasedInside) {
-                endPress();
-                return;
-            }
-            if (!_pressed) return;
-            _pressed = false;
-            playPressTimeline("up");
-            _lastButtonEvent = kReleasedInside;
-            if (_clickEnabled) {
-                _clickEnabled = false;
-                _clickedTag = tagOf(sender);
-                scheduleOnce([this](float dt) { clickBtnSechel(dt); }, 0.05f, kClickKey);
-            }
-            return;
-        default:
-            endPress();
-            return;
-    }
+    scene_members::trackPress(this, sender, event, 0.05f,
+                              [this](const std::string& name) { playPressTimeline(name); });
 }
 
 void ZarnCoreButton::clickBtnSechel(float delta) {
@@ -409,7 +343,7 @@ bool ZarnCoreButton::onAssignCCBMemberVariable(Ref* target, const std::string& m
 
 void ZarnCoreButton::onNodeLoaded(Node* node, NodeLoader* nodeLoader) {
     ZarnCoreLayer::onNodeLoaded(node, nodeLoader);
-    _lastButtonEvent = kEndedOtherwise;
+    _lastButtonEvent = scene_members::kEndedOtherwise;
 }
 
 // --- touch helpers -----------------------------------------------------------------------------

@@ -180,7 +180,6 @@ protected:
 
 private:
     void playPressTimeline(const std::string& name);
-    void endPress();
 };
 
 using ZarnCoreLoaderLoader = QLayerLoader<ZarnCoreLoader>;

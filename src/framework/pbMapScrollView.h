@@ -33,9 +33,6 @@ protected:
     pbMapScrollView() = default;
     ~pbMapScrollView() override = default;
 
-    bool isTracked(engine::Touch* touch) const;
-    void forgetTouch(engine::Touch* touch);
-
     bool _touchEnable = true;
     bool _panEnable = true;
     bool _enable = true;

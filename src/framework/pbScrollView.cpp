@@ -5,19 +5,20 @@
 
 #include "engine/2d/ActionInstant.h"
 #include "engine/2d/ActionInterval.h"
-#include "engine/base/Device.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/Touch.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/ui/ScrollView.h"
 
 using engine::Node;
 using engine::Rect;
 using engine::Size;
 using engine::Touch;
 using engine::Vec2;
+namespace scrolling = engine::extension::scrolling;
 
 namespace KELDA {
 
@@ -103,20 +104,11 @@ Vec2 pbScrollView::getContentOffset() const {
 }
 
 Vec2 pbScrollView::maxContainerOffset() const {
-    const Vec2 anchor =
-        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
-    const Size& size = _container->getContentSize();
-    return Vec2(anchor.x * size.width * _container->getScaleX(),
-                anchor.y * size.height * _container->getScaleY());
+    return scrolling::maxContainerOffset(*_container);
 }
 
 Vec2 pbScrollView::minContainerOffset() const {
-    const Vec2 anchor =
-        _container->isIgnoreAnchorPointForPosition() ? Vec2::ZERO : _container->getAnchorPoint();
-    const Size& size = _container->getContentSize();
-    const float w = size.width * _container->getScaleX();
-    const float h = size.height * _container->getScaleY();
-    return Vec2(_viewSize.width - (1.f - anchor.x) * w, _viewSize.height - (1.f - anchor.y) * h);
+    return scrolling::minContainerOffset(*_container, _viewSize);
 }
 
 void pbScrollView::updateInset() {
@@ -172,11 +164,9 @@ void pbScrollView::stoppedAnimatedScroll(Node*) {
 
 void pbScrollView::relocateContainer(bool animated) {
     const Vec2 old = _container->getPosition();
-    const Vec2 lo = minContainerOffset();
-    const Vec2 hi = maxContainerOffset();
-    Vec2 target = old;
-    if (_direction == HORIZONTAL || _direction == BOTH) target.x = std::min(std::max(target.x, lo.x), hi.x);
-    if (_direction == VERTICAL || _direction == BOTH) target.y = std::max(std::min(target.y, hi.y), lo.y);
+    const Vec2 target = scrolling::relocatedOffset(old, minContainerOffset(), maxContainerOffset(),
+                                                   _direction == HORIZONTAL || _direction == BOTH,
+                                                   _direction == VERTICAL || _direction == BOTH);
     if (target != old) setContentOffset(target, animated);
 }
 
@@ -219,36 +209,15 @@ void pbScrollView::updateTweenAction(float value, const std::string&) {
 
 // --- queries -------------------------------------------------------------------------------------
 bool pbScrollView::isNodeVisible(Node* node) const {
-    const Vec2 offset = getContentOffset();
-    const float scale = getZoomScale();
-    const Rect visible(-offset.x / scale, -offset.y / scale, _viewSize.width / scale,
-                       _viewSize.height / scale);
-    return visible.intersectsRect(node->getBoundingBox());
+    return scrolling::isNodeVisible(getContentOffset(), getZoomScale(), _viewSize, *node);
 }
 
 bool pbScrollView::hasVisibleParents() const {
-    for (const Node* p = _parent; p; p = p->getParent())
-        if (!p->isVisible()) return false;
-    return true;
+    return scrolling::hasVisibleParents(*this);
 }
 
 Rect pbScrollView::getViewRect() const {
-    Vec2 origin = convertToWorldSpace(Vec2::ZERO);
-    float scaleX = getScaleX();
-    float scaleY = getScaleY();
-    for (const Node* p = _parent; p; p = p->getParent()) {
-        scaleX *= p->getScaleX();
-        scaleY *= p->getScaleY();
-    }
-    if (scaleX < 0.f) {
-        origin.x += _viewSize.width * scaleX;
-        scaleX = -scaleX;
-    }
-    if (scaleY < 0.f) {
-        origin.y += _viewSize.height * scaleY;
-        scaleY = -scaleY;
-    }
-    return Rect(origin.x, origin.y, _viewSize.width * scaleX, _viewSize.height * scaleY);
+    return scrolling::viewRect(*this, _viewSize);
 }
 
 // --- children ------------------------------------------------------------------------------------
@@ -322,9 +291,7 @@ void pbScrollView::setTouchEnabled(bool enabled) {
 }
 
 float pbScrollView::pointsToInches(float distance) {
-    const engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    const float factor = view ? (view->getScaleX() + view->getScaleY()) * 0.5f : 1.f;
-    return distance * factor / static_cast<float>(engine::Device::getDPI());
+    return scrolling::pointsToInches(distance);
 }
 
 bool pbScrollView::isTracked(Touch* touch) const {
@@ -426,14 +393,10 @@ void pbScrollView::deaccelerateScrolling(float) {
     _scrollDistance *= DECELERATION_RATE;
     setContentOffset(_container->getPosition());
 
-    const Vec2 position = _container->getPosition();
-    const bool vertical = _direction == VERTICAL || _direction == BOTH;
-    const bool horizontal = _direction == HORIZONTAL || _direction == BOTH;
-    const bool slow = std::fabs(_scrollDistance.x) <= DECELERATION_STOP_DISTANCE &&
-                      std::fabs(_scrollDistance.y) <= DECELERATION_STOP_DISTANCE;
-    const bool pastY = vertical && (position.y >= upper.y || position.y <= lower.y);
-    const bool pastX = horizontal && (position.x >= upper.x || position.x <= lower.x);
-    if (slow || pastY || pastX) {
+    if (scrolling::decelerationEnded(_scrollDistance, _container->getPosition(), upper, lower,
+                                     _direction == HORIZONTAL || _direction == BOTH,
+                                     _direction == VERTICAL || _direction == BOTH,
+                                     DECELERATION_STOP_DISTANCE)) {
         unschedule(schedule_selector(pbScrollView::deaccelerateScrolling));
         relocateContainer(true);
         unscheduleDeaccelerateScrolling();
@@ -490,33 +453,12 @@ void pbScrollView::onBeforeDraw() {
     if (!_clippingToBounds) return;
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!view) return;
-    _scissorRestored = false;
-    const Rect frame = getViewRect();
-    if (view->isScissorEnabled()) {
-        _scissorRestored = true;
-        _parentScissorRect = view->getScissorRect();
-        if (frame.intersectsRect(_parentScissorRect)) {
-            const float x = std::max(frame.getMinX(), _parentScissorRect.getMinX());
-            const float y = std::max(frame.getMinY(), _parentScissorRect.getMinY());
-            const float right = std::min(frame.getMaxX(), _parentScissorRect.getMaxX());
-            const float top = std::min(frame.getMaxY(), _parentScissorRect.getMaxY());
-            view->setScissorInPoints(x, y, right - x, top - y);
-        }
-    } else {
-        view->setScissorEnabled(true);
-        view->setScissorInPoints(frame.getMinX(), frame.getMinY(), frame.size.width, frame.size.height);
-    }
+    // Outside the enclosing clip the enclosing scissor stays as it is.
+    _scissorRestored = scrolling::clipScissorToRect(*view, getViewRect(), false, _parentScissorRect);
 }
 
 void pbScrollView::onAfterDraw() {
-    if (!_clippingToBounds) return;
-    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
-    if (!view) return;
-    if (_scissorRestored)
-        view->setScissorInPoints(_parentScissorRect.origin.x, _parentScissorRect.origin.y,
-                                 _parentScissorRect.size.width, _parentScissorRect.size.height);
-    else
-        view->setScissorEnabled(false);
+    scrolling::restoreScissor(_clippingToBounds, _scissorRestored, _parentScissorRect);
 }
 
 }  // namespace KELDA

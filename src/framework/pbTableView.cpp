@@ -4,6 +4,7 @@
 
 #include "engine/2d/ActionInterval.h"
 #include "engine/base/Touch.h"
+#include "engine/ui/TableView.h"
 
 using engine::Node;
 using engine::Size;
@@ -104,21 +105,8 @@ Vec2 pbTableView::getOffsetFromIndex(ssize_t idx) {
 
 ssize_t pbTableView::__indexFromOffset(Vec2 offset) {
     // The positions as last laid out bound the search, whatever the data source says now.
-    const ssize_t n = static_cast<ssize_t>(_vCellsPositions.size()) - 1;
-    const float search = _direction == HORIZONTAL ? offset.x : offset.y;
-    ssize_t low = 0;
-    ssize_t high = n - 1;
-    while (high >= low) {
-        const ssize_t mid = low + (high - low) / 2;
-        const float start = _vCellsPositions[static_cast<size_t>(mid)];
-        const float end = _vCellsPositions[static_cast<size_t>(mid) + 1];
-        if (search >= start && search <= end) return mid;
-        if (search < start)
-            high = mid - 1;
-        else
-            low = mid + 1;
-    }
-    return low <= 0 ? 0 : INVALID_INDEX;
+    return engine::extension::cellIndexAtPosition(_vCellsPositions,
+                                                  _direction == HORIZONTAL ? offset.x : offset.y);
 }
 
 ssize_t pbTableView::_indexFromOffset(Vec2 offset) {

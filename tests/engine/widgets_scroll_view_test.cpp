@@ -376,4 +376,20 @@ TEST_F(ScrollViewTest, ClipsToItsRectangleThroughTheScissor) {
     EXPECT_FALSE(glView->isScissorEnabled());
 }
 
+TEST_F(ScrollViewTest, ShowsNothingOutsideTheEnclosingClip) {
+    engine::GLView* glView = engine::Director::getInstance()->getOpenGLView();
+    view->removeFromParent();
+    ScrollView* outer = ScrollView::create(Size(250, 350));
+    scene->addChild(outer);
+    outer->addChild(view);
+    view->setPosition(Vec2(300, 400));  // wholly outside the outer view
+    ScissorProbe* inner = ScissorProbe::create();
+    view->addChild(inner);
+
+    frames(1);
+    EXPECT_TRUE(inner->enabled);
+    EXPECT_EQ(inner->rect.size, Size(0, 0));
+    EXPECT_FALSE(glView->isScissorEnabled());
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/Renderer.h"
 #include "views_support.h"
 
 using engine::Size;
@@ -192,6 +194,53 @@ TEST_F(pbScrollViewTest, PinchFromOnePointDoesNotDivideByZero) {
     touch.move(Vec2(200, 300), 1);
     EXPECT_FLOAT_EQ(view->getZoomScale(), 1.f);
     EXPECT_FALSE(std::isnan(offsetY()));
+}
+
+// Records the GL view's scissor state at the moment it would draw.
+class ScissorProbe : public engine::Node {
+public:
+    static ScissorProbe* create() {
+        auto* p = new ScissorProbe();
+        p->init();
+        p->autorelease();
+        return p;
+    }
+    void draw(engine::Renderer* renderer, const engine::Mat4&, uint32_t) override {
+        _command.init(_globalZOrder);
+        _command.func = [this]() {
+            engine::GLView* glView = engine::Director::getInstance()->getOpenGLView();
+            enabled = glView->isScissorEnabled();
+            rect = glView->getScissorRect();
+        };
+        renderer->addCommand(&_command);
+    }
+    bool enabled = false;
+    engine::Rect rect;
+
+private:
+    engine::CustomCommand _command;
+};
+
+TEST_F(pbScrollViewTest, ClipsWithinTheEnclosingScissor) {
+    engine::GLView* glView = engine::Director::getInstance()->getOpenGLView();
+    view->removeFromParent();
+    pbScrollView* outer = pbScrollView::create(Size(250, 350), nullptr);
+    scene->addChild(outer);
+    outer->addChild(view);
+    ScissorProbe* inner = ScissorProbe::create();
+    view->addChild(inner);
+
+    frames(1, 1.f / 60.f);
+    EXPECT_TRUE(inner->enabled);
+    EXPECT_EQ(inner->rect, engine::Rect(100, 100, 150, 250));
+    EXPECT_FALSE(glView->isScissorEnabled());
+
+    // Wholly outside the outer view, the enclosing scissor stays as it is.
+    view->setPosition(Vec2(300, 400));
+    frames(1, 1.f / 60.f);
+    EXPECT_TRUE(inner->enabled);
+    EXPECT_EQ(inner->rect, engine::Rect(0, 0, 250, 350));
+    EXPECT_FALSE(glView->isScissorEnabled());
 }
 
 }  // namespace
