@@ -11,16 +11,7 @@ TableView* TableView::create() {
 }
 
 TableView* TableView::create(TableViewDataSource* dataSource, const Size& size, Node* container) {
-    auto* table = new TableView();
-    if (!table->initWithViewSize(size, container)) {
-        table->release();
-        return nullptr;
-    }
-    table->autorelease();
-    table->setDataSource(dataSource);
-    table->updateCellPositions();
-    table->updateContentSize();
-    return table;
+    return createTable(new TableView(), dataSource, size, container);
 }
 
 bool TableView::initWithViewSize(const Size& size, Node* container) {

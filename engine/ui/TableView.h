@@ -59,6 +59,21 @@ public:
     // No data source (no cells) and a zero view size.
     static TableView* create();
     static TableView* create(TableViewDataSource* dataSource, const Size& size, Node* container = nullptr);
+    // The creation steps of create() for a table the caller allocated (of its own class):
+    // initialise with the view size and container, autorelease, set the data source, lay out the
+    // cells. Null (the table freed) when initialisation fails.
+    template <class T>
+    static T* createTable(T* table, TableViewDataSource* dataSource, const Size& size, Node* container) {
+        if (!table->initWithViewSize(size, container)) {
+            table->release();
+            return nullptr;
+        }
+        table->autorelease();
+        table->setDataSource(dataSource);
+        table->updateCellPositions();
+        table->updateContentSize();
+        return table;
+    }
 
     bool initWithViewSize(const Size& size, Node* container = nullptr) override;
 

@@ -1,7 +1,6 @@
 #include "foundation/KolvTable.h"
 
 #include <cstdlib>
-#include <new>
 
 namespace kolv {
 namespace table {
@@ -153,17 +152,7 @@ view* view::create(engine::extension::TableViewDataSource* dataSource, const eng
 
 view* view::create(engine::extension::TableViewDataSource* dataSource, const engine::Size& viewSize,
                    engine::Node* container) {
-    auto* table = new (std::nothrow) view();
-    if (!table) return nullptr;
-    if (!table->initWithViewSize(viewSize, container)) {
-        table->release();
-        return nullptr;
-    }
-    table->autorelease();
-    table->setDataSource(dataSource);
-    table->updateCellPositions();
-    table->updateContentSize();
-    return table;
+    return createTable(new view(), dataSource, viewSize, container);
 }
 
 }  // namespace table

@@ -31,16 +31,7 @@ FenxTableView* FenxTableView::create(TableViewDataSource* dataSource, const Size
 
 FenxTableView* FenxTableView::create(TableViewDataSource* dataSource, const Size& size,
                                      engine::Node* container) {
-    auto* table = new FenxTableView();
-    if (!table->initWithViewSize(size, container)) {
-        table->release();
-        return nullptr;
-    }
-    table->autorelease();
-    table->setDataSource(dataSource);
-    table->updateCellPositions();
-    table->updateContentSize();
-    return table;
+    return createTable(new FenxTableView(), dataSource, size, container);
 }
 
 void FenxTableView::setMillisecondClock(std::function<int64_t()> clock) {
