@@ -12,15 +12,7 @@ using namespace engine;
 
 namespace {
 
-class KolvNode : public screen_test::ScreenFixture {
-protected:
-    Node* sized(float w, float h, Node* parent) {
-        Node* node = Node::create();
-        node->setContentSize(Size(w, h));
-        parent->addChild(node);
-        return node;
-    }
-};
+class KolvNode : public screen_test::ScreenFixture {};
 
 TEST_F(KolvNode, ChildLayoutSkipsOutlines) {
     Node* row = sized(300, 80, scene);

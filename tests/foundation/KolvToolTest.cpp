@@ -21,13 +21,6 @@ namespace {
 class KolvTool : public screen_test::ScreenFixture {
 protected:
     std::string assetsDir() const override { return screen_test::hostAssetsDir(); }
-
-    Node* sized(float w, float h, Node* parent) {
-        Node* node = Node::create();
-        node->setContentSize(Size(w, h));
-        parent->addChild(node);
-        return node;
-    }
 };
 
 TEST_F(KolvTool, ConsumeOnlyWhatIsThere) {

@@ -80,6 +80,14 @@ protected:
         for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(dt);
     }
 
+    // A plain node of that content size, added to `parent`.
+    static engine::Node* sized(float w, float h, engine::Node* parent) {
+        engine::Node* node = engine::Node::create();
+        node->setContentSize(engine::Size(w, h));
+        parent->addChild(node);
+        return node;
+    }
+
     // A file of `bytes` bytes in the writable folder; returns its full path.
     static std::string writeFile(const std::string& name, size_t bytes) {
         const std::string path = writableDir() + name;
