@@ -18,9 +18,12 @@ TextureCache* s_instance = nullptr;
 const char kPollKey[] = "TextureCache::deliverAsyncResults";
 const char kNullPicture[] = "(null).tiff";
 
+// Only a point in the last path component starts the extension.
 std::string webpNameFor(const std::string& name) {
     size_t dot = name.rfind('.');
-    return (dot == std::string::npos ? name : name.substr(0, dot)) + ".webp";
+    size_t slash = name.rfind('/');
+    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (hasExtension ? name.substr(0, dot) : name) + ".webp";
 }
 
 }  // namespace

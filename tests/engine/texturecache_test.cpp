@@ -170,6 +170,7 @@ TEST_F(TextureCacheTest, WebpSwitchAndFallbackPicture) {
     asset("plain.webp", 4, 4);
     asset("empty_for_crash.png", 5, 5);
     asset("spare.webp", 6, 6);
+    asset("ui.v2/icon.webp", 2, 2);
     struct Case {
         const char* what;
         bool webp;
@@ -181,6 +182,7 @@ TEST_F(TextureCacheTest, WebpSwitchAndFallbackPicture) {
         {"switch tries .webp", true, "", "only.png", 3},
         {"existing file is taken as it is", true, "", "plain", 1},
         {"no point: .webp appended", true, "", "nothing", 0},
+        {"a point in a folder name is not the extension", true, "", "ui.v2/icon", 2},
         {"fallback replaces a missing picture", false, "empty_for_crash.png", "gone.png", 5},
         {"fallback gets the .webp retry too", true, "spare.png", "gone.png", 6},
         {"fallback without the switch stays missing", false, "spare.png", "gone.png", 0},
