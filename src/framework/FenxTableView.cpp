@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/2d/ActionEase.h"
+#include "engine/2d/ActionInstant.h"
+#include "engine/2d/ActionInterval.h"
 #include "engine/base/Touch.h"
 
 using engine::Size;
@@ -142,6 +145,20 @@ void FenxTableView::processAutoScrolling(float dt) {
     }
     if (reached) _autoScrolling = false;
     moveInnerContainer(target - getContentOffset(), reached);
+}
+
+void FenxTableView::setContentOffsetInDurationEaseInOut(const Vec2& offset, float duration) {
+    if (_animatedScroll) {
+        _container->stopAction(_animatedScroll);
+        engine::safeRelease(_animatedScroll);
+    }
+    engine::Action* scroll = engine::Sequence::create(
+        engine::EaseInOut::create(engine::MoveTo::create(duration, offset), 2.f),
+        engine::CallFuncN::create([this](engine::Node* node) { stoppedAnimatedScroll(node); }), nullptr);
+    scroll->retain();
+    _animatedScroll = scroll;
+    _container->runAction(scroll);
+    schedule(schedule_selector(FenxTableView::performedAnimatedScroll));
 }
 
 void FenxTableView::onEnter() {

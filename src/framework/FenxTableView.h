@@ -49,6 +49,9 @@ public:
     void startInertiaScroll(const engine::Vec2& velocity);
     void startAutoScroll(const engine::Vec2& movement, float seconds, bool attenuated);
     void processAutoScrolling(float dt);
+    // The animated offset change, eased in and out (rate 2), reporting each frame like the
+    // engine's own.
+    void setContentOffsetInDurationEaseInOut(const engine::Vec2& offset, float duration);
 
     bool isAutoScrolling() const { return _autoScrolling; }
     float getAutoScrollTotalTime() const { return _autoScrollTotalTime; }

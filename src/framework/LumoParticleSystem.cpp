@@ -225,9 +225,12 @@ void LumoParticleSystem::addParticles(int count) {
         d.timeToLive[i] = life;
         e.lifeStart[i] = life;
         e.lifePercent[i] = 0.f;
-        // A particle without life is at its end at once (and removed at the next update).
-        e.lifePercentRate[i] = life > 0.f ? 100.f / life : 0.f;
-        if (life <= 0.f) e.lifePercent[i] = 100.f;
+        // A particle without life, or one too short for a finite percent rate, is at its end at
+        // once (one without life is removed at the next update).
+        const float rate = life > 0.f ? 100.f / life : 0.f;
+        const bool ended = life <= 0.f || !std::isfinite(rate);
+        e.lifePercentRate[i] = ended ? 0.f : rate;
+        if (ended) e.lifePercent[i] = 100.f;
     }
     for (int i = start; i < end; ++i) {
         // |r| reaches 1 for r = -1: the last frame is the highest index.

@@ -120,7 +120,8 @@ void LumoParticleSystemQuad::setTotalParticles(int totalParticles) {
         initIndices();
     }
     LumoParticleSystem::setTotalParticles(totalParticles);
-    if (!grows) return;
+    // A growth that failed changed nothing else: no new GL objects, no extra frame.
+    if (!grows || _allocatedParticles < totalParticles) return;
     if (_batchNode)
         _batchNode->updateAllAtlasIndexes();
     else

@@ -86,6 +86,9 @@ float PzCoreLayer::playAniCallBack(const std::string& name, const std::function<
             setUserInteractEnabled(true);
             if (kept) kept();
         };
+        // The running entry goes once its callback returns; the touches taken here come back at
+        // the next completion.
+        if (_completingTimelines.count(name)) _restoreTouchesAfter.insert(name);
     }
     if (block) setUserInteractEnabled(false);
     _animationManager->runAnimationsForSequenceNamed(name);
@@ -105,10 +108,14 @@ void PzCoreLayer::completedAnimationSequenceNamed(const std::string& name) {
     if (it == _timelineCallbacks.end()) return;
     // The entry stays while the callback runs (a new registration of the name is dropped) and
     // goes right after.
+    const std::string key = name;
     auto callback = it->second;
     retain();  // the callback may take the layer out of the tree
+    _completingTimelines.insert(key);
     if (callback) callback();
-    _timelineCallbacks.erase(name);
+    _completingTimelines.erase(key);
+    _timelineCallbacks.erase(key);
+    if (_restoreTouchesAfter.erase(key)) _timelineCallbacks[key] = [this] { setUserInteractEnabled(true); };
     autorelease();
 }
 

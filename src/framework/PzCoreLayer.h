@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/2d/Layer.h"
@@ -108,6 +109,11 @@ protected:
 
 private:
     void playButtonTimeline(const std::string& name);
+
+    // Timelines whose completion callback is running, and those of them that a blocking
+    // registration made during the callback must give the touches back for.
+    std::set<std::string> _completingTimelines;
+    std::set<std::string> _restoreTouchesAfter;
 };
 
 // Scene-file loader of "PzCoreLayer".

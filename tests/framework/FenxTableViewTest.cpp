@@ -217,3 +217,25 @@ TEST_F(FenxTableViewTest, ReleasedFingerOfAPinchDecidesTheGlide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FenxTableViewTest, EasedAnimatedOffsetStartsSlowlyAndKeepsTheCellsUpToDate) {
+    table->setContentOffsetInDurationEaseInOut(Vec2(-2000, 0), 1.f);
+    std::vector<float> xs;
+    for (int i = 0; i < 8; ++i) {
+        frame(0.125f);
+        xs.push_back(offsetX());
+    }
+    frames(4, 0.125f);
+    // The first frame starts the action; then in-out easing at rate 2: an eighth of the way after a
+    // quarter of the time (linear would be a quarter), half way at half time.
+    EXPECT_FLOAT_EQ(xs[0], -1000);
+    EXPECT_NEAR(xs[2], -1125, 0.5f);
+    EXPECT_NEAR(xs[4], -1500, 0.5f);
+    EXPECT_FLOAT_EQ(offsetX(), -2000);
+    EXPECT_NE(table->cellAtIndex(20), nullptr);  // the cells followed the offset
+    EXPECT_NE(table->cellAtIndex(22), nullptr);
+}
+
+}  // namespace

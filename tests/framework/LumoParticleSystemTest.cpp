@@ -364,4 +364,19 @@ TEST_F(LumoParticleTest, MalformedDocumentsGiveNullOrASafeSystem) {
     texture->release();
 }
 
+TEST_F(LumoParticleTest, LifeTooShortForAPercentRateEndsAtOnceEvenInAFrameWithoutTime) {
+    // 100 / 1e-38 does not fit a float: the particle is at the end of its life from the start.
+    LumoParticleSystemQuad* system = LumoParticleSystemQuad::createWithJsonString(
+        document(2, 1e-38,
+                 {{"sizeWidthChangeLaw", law([](int p) { return p; })},
+                  {"startParticleSizeWidth", 10},
+                  {"finishParticleSizeWidth", 30}}));
+    ASSERT_NE(system, nullptr);
+    system->addParticles(1);
+    system->update(0.f);
+    ASSERT_EQ(system->getParticleCount(), 1);
+    EXPECT_FLOAT_EQ(system->getExpansion().lifePercent[0], 100.f);
+    EXPECT_FLOAT_EQ(system->getExpansion().width[0], 30.f);
+}
+
 }  // namespace

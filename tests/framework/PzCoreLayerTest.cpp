@@ -210,6 +210,27 @@ TEST_F(PzCoreLayerTest, CallbackRegisteringItsOwnNameIsDropped) {
     EXPECT_FLOAT_EQ(layer->getAnimationTime("nope"), 0.f);
 }
 
+TEST_F(PzCoreLayerTest, BlockingReRegistrationFromTheCallbackGivesTouchesBack) {
+    int first = 0, second = 0;
+    layer->playAniCallBack(
+        "out",
+        [&] {
+            ++first;
+            layer->playAniCallBack(
+                "out", [&] { ++second; }, true);
+        },
+        false);
+    frames(8, 0.125f);
+    EXPECT_EQ(first, 1);
+    EXPECT_TRUE(touchesOff());  // the timeline runs again, blocking
+    frames(8, 0.125f);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);  // dropped, as any registration while one is pending
+    EXPECT_FALSE(touchesOff());
+    EXPECT_TRUE(layer->_inputEnabled);
+    EXPECT_TRUE(layer->_timelineCallbacks.empty());
+}
+
 TEST_F(PzCoreLayerTest, ButtonIconsChangeTogether) {
     engine::Texture2D* texture = scene_test::makeTexture(32, 16);
     engine::SpriteFrame* star = scene_test::cacheFrame("star.png", texture, Rect(0, 0, 16, 16));
