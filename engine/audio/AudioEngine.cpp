@@ -34,7 +34,8 @@ struct Instance {
 struct AudioRegistry {
     std::map<int, Instance> instances;  // by id, in start order
     std::unordered_map<std::string, AudioFileInfo> cache;
-    int nextId = 0;
+    // Ids start at 1: callers keep 0 as "no track".
+    int nextId = 1;
     int maxInstances = AudioEngine::DEFAULT_MAX_INSTANCES;
     int deviceApiLevel = AudioEngine::DEFAULT_DEVICE_API_LEVEL;
 };
@@ -273,6 +274,7 @@ void AudioEngine::end() {
     AudioRegistry& state = audio();
     state.instances.clear();
     state.cache.clear();
+    state.nextId = AudioRegistry().nextId;
     state.maxInstances = DEFAULT_MAX_INSTANCES;
     state.deviceApiLevel = DEFAULT_DEVICE_API_LEVEL;
 }

@@ -28,6 +28,12 @@ QCoreLayer* QCoreLayer::create() {
 }
 
 QCoreLayer::~QCoreLayer() {
+    *_alive = false;
+    // Timelines of this screen that other screens wait on will never complete: let them go.
+    auto interrupts = std::move(_timelineInterrupts);
+    for (auto& entry : interrupts) {
+        if (entry.second) entry.second();
+    }
     if (_animationManager && _animationManager->getDelegate() == this)
         _animationManager->setDelegate(nullptr);
 }
@@ -149,8 +155,8 @@ std::function<void()> QCoreLayer::holdInput() {
     ++_inputHolds;
     blockInput();
     auto held = std::make_shared<bool>(true);
-    return [this, held] {
-        if (!*held) return;
+    return [this, held, alive = _alive] {
+        if (!*held || !*alive) return;
         *held = false;
         if (_inputHolds > 0 && --_inputHolds > 0) return;
         releaseInput();
@@ -191,7 +197,9 @@ void QCoreLayer::playAnimationOther(QCoreLayer* other, const std::string& name,
     if (block) hold = holdInput();
     other->playAnimation(
         name,
-        [hold, callback] {
+        [hold, callback, alive = _alive] {
+            // The request dies with the screen that made it.
+            if (!*alive) return;
             if (hold) hold();
             if (callback) callback();
         },

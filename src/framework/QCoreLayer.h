@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/2d/Layer.h"
@@ -111,6 +112,8 @@ private:
     // Per registered blocking timeline: releases its block when another timeline replaced it.
     std::map<std::string, std::function<void()>> _timelineInterrupts;
     int _inputHolds = 0;
+    // Cleared when the screen is destroyed; holds and requests it left with other screens check it.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 // The scene-file loader of a screen class T (created with T::create()).

@@ -154,6 +154,17 @@ TEST_F(CtlAudioMgrTest, MusicSwitchPausesAndBringsTracksBack) {
     EXPECT_EQ(mgr->getFallComb(), 1);
 }
 
+TEST_F(CtlAudioMgrTest, ATrackKeptWhileMusicIsOffNeverNamesAnotherSound) {
+    AudioEngine::end();
+    const int other = AudioEngine::play2d(a, true, 1.f);  // the first sound of the process
+    ASSERT_NE(other, AudioEngine::INVALID_AUDIO_ID);
+    mgr->setMusicEnabled(false);
+    mgr->playMoreMusic(b);  // kept with the "no track" marker 0
+    mgr->stopMusic();
+    EXPECT_EQ(AudioEngine::getState(other), State::PLAYING);
+    AudioEngine::stop(other);
+}
+
 TEST_F(CtlAudioMgrTest, SmoothChangeFadesOutThenIn) {
     mgr->setMusicEnabled(false);
     mgr->playMusicFadeOutIn(a);

@@ -312,4 +312,29 @@ TEST_F(QCoreLayerTest, ClickReportIsDroppedWhenTheScreenLeaves) {
     screen->release();
 }
 
+TEST_F(QCoreLayerTest, WaitingOnAnotherScreenEndsWithEitherScreen) {
+    // The other screen goes first: its timeline will never complete, so the block ends with it.
+    QCoreLayer* screen = open("clicks.ccbi");
+    QCoreLayer* other = open("clicks.ccbi");
+    int calls = 0;
+    screen->playAnimationOther(
+        other, "long", [&] { ++calls; }, true);
+    frames(2);
+    other->removeFromParent();
+    frames(1);
+    EXPECT_TRUE(screen->_inputEnabled);
+    EXPECT_EQ(screen->getChildByTag(kUserDisableTag), nullptr);
+    EXPECT_EQ(calls, 0);
+
+    // The waiting screen goes first: the other's completion no longer reaches it.
+    other = open("clicks.ccbi");
+    screen->playAnimationOther(
+        other, "long", [&] { ++calls; }, true);
+    frames(2);
+    screen->removeFromParent();
+    frames(80);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(running(other), "");
+}
+
 }  // namespace
